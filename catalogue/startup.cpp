@@ -1,0 +1,28 @@
+#include "catalogue/catalogue.h"
+#include "catalogue/globals.h"
+#include "forms/forms.h"
+#include "player/player.h"
+#include "tray/tray.h"
+
+void CatalogueModule_Init() {}
+
+void StartProgram() {
+  ui::Runtime& rt = ui::Rt();
+  InitTrayButtonList();
+  rt.RegisterExitRoutine(&FreeGlobals);
+  TrayModule_Init();
+  PlayerModule_Init();
+  SpareModule_Init();
+  CatalogueModule_Init();
+  rt.Load(forms::MainForm());
+  rt.RunMessageLoop();
+  rt.EndProcess(0);
+}
+
+ui::Window& MainWnd() {
+  ui::Window* w = ui::Rt().Find(forms::MainForm().name);
+  if (!w) ui::Fatal("the main window does not exist");
+  return *w;
+}
+
+ui::Window* PlayerWnd() { return ui::Rt().Find(forms::PlayerForm().name); }

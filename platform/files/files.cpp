@@ -1,0 +1,176 @@
+#include "platform/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files/settings.h"
+
+namespace files {
+namespace {
+
+bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// Closes a descriptor on every path.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteFully(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool MakeDirectories(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  const std::string parent = DirName(dir);
+  if (parent != dir && !MakeDirectories(parent)) return false;
+  return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// A symbolic link is replaced at its target, not turned into a plain file.
+std::string ResolveLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  std::vector<char> buf(PATH_MAX);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string DirName(std::string_view path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const size_t slash = path.substr(0, end).rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  size_t dirEnd = slash;
+  while (dirEnd > 0 && path[dirEnd - 1] == '/') --dirEnd;
+  return dirEnd == 0 ? "/" : std::string(path.substr(0, dirEnd));
+}
+
+std::string BaseName(std::string_view path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  if (end == 1 && path[0] == '/') return "/";
+  const size_t slash = path.substr(0, end).rfind('/');
+  const size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+  return std::string(path.substr(begin, end - begin));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadAll(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return {};
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    if (n == 0) return out;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return false;
+  const std::string target = ResolveLink(path);
+  std::string temp = target + ".tmp-XXXXXX";
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat st {};
+  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  const bool ok = ::fchmod(fd.get(), mode) == 0 && WriteFully(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
+                  fd.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  Fd dir(::open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  return true;
+}
+
+bool WriteAll(const std::string& path, std::string_view bytes) {
+  if (path.empty() || !MakeDirectories(DirName(path))) return false;
+  return ReplaceFile(path, bytes);
+}
+
+std::string MapWindowsPath(std::string_view winPath) {
+  // Turn separators character by character: a GBK trail byte may be 0x5C.
+  std::string path;
+  path.reserve(winPath.size());
+  for (size_t i = 0; i < winPath.size(); ++i) {
+    const auto b = static_cast<unsigned char>(winPath[i]);
+    if (IsLeadByte(b) && i + 1 < winPath.size()) {
+      path += winPath[i];
+      path += winPath[++i];
+      continue;
+    }
+    path += b == '\\' ? '/' : winPath[i];
+  }
+  const bool hasDrive = path.size() >= 2 && path[1] == ':' &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  std::string rest = hasDrive ? path.substr(2) : path;
+  if (hasDrive && !rest.empty() && rest.front() != '/') rest.insert(rest.begin(), '/');  // "C:foo" is relative to C:
+  // Refuse any ".." component so that the result stays under the data root.
+  for (size_t begin = 0; begin <= rest.size();) {
+    size_t end = rest.find('/', begin);
+    if (end == std::string::npos) end = rest.size();
+    if (rest.compare(begin, end - begin, "..") == 0) return {};
+    begin = end + 1;
+  }
+  if (!hasDrive) return rest;
+  const char drive = static_cast<char>(path[0] | 0x20);
+  return settings::DataRoot() + "/drive_" + drive + rest;
+}
+
+}  // namespace files

@@ -1,0 +1,271 @@
+#include "platform/ui/wx/widgets.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/display.h>
+#include <wx/mstream.h>
+#include <wx/uri.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <thread>
+
+#include "platform/net/net.h"
+
+namespace ui::wxui {
+
+namespace {
+
+const wxCSConv& Gbk() {
+  static const wxCSConv conv(L"GB18030");
+  return conv;
+}
+
+}  // namespace
+
+wxString ToWx(const std::string& gbk) {
+  if (gbk.empty()) return wxString();
+  wxString out(gbk.data(), Gbk(), gbk.size());
+  // Bytes that are not GBK must not make a whole text vanish.
+  if (out.empty()) out = wxString(gbk.data(), wxConvISO8859_1, gbk.size());
+  return out;
+}
+
+std::string FromWx(const wxString& text) {
+  if (text.empty()) return std::string();
+  const wxCharBuffer bytes = text.mb_str(Gbk());
+  return std::string(bytes.data(), bytes.length());
+}
+
+wxString Lines(const wxString& text) {
+  wxString out = text;
+  out.Replace(L"\r\n", L"\n");
+  out.Replace(L"\r", L"\n");
+  return out;
+}
+
+wxColour FromColorRef(uint32_t colour) {
+  return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// ---------------------------------------------------------------- LabelView
+
+LabelView::LabelView(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size)
+    : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE), text_(Lines(text)) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &LabelView::OnPaint, this);
+}
+
+void LabelView::SetText(const wxString& text) {
+  wxString lines = Lines(text);
+  if (lines == text_) return;
+  text_ = lines;
+  Refresh();
+}
+
+void LabelView::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  wxWindow* parent = GetParent();
+  dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : GetBackgroundColour()));
+  dc.Clear();
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(IsEnabled() ? GetForegroundColour()
+                                   : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+  dc.DrawLabel(text_, wxRect(GetClientSize()), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+}
+
+// ---------------------------------------------------------------- ShapeView
+
+ShapeView::ShapeView(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+    : wxPanel(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
+  Bind(wxEVT_PAINT, &ShapeView::OnPaint, this);
+}
+
+void ShapeView::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  const wxSize size = GetClientSize();
+  dc.DrawRectangle(0, 0, size.x, size.y);
+}
+
+// ---------------------------------------------------------------- PictureView
+
+PictureView::PictureView(wxWindow* parent, const std::string& bytes, const wxPoint& pos, const wxSize& size)
+    : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE) {
+  if (!bytes.empty()) {
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxLogNull quiet;  // a picture that does not decode leaves the box empty
+    wxImage image(in, wxBITMAP_TYPE_ANY);
+    if (image.IsOk()) bitmap_ = wxBitmap(image);
+  }
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &PictureView::OnPaint, this);
+}
+
+void PictureView::OnPaint(wxPaintEvent&) {
+  wxAutoBufferedPaintDC dc(this);
+  wxWindow* parent = GetParent();
+  dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : GetBackgroundColour()));
+  dc.Clear();
+  if (bitmap_.IsOk()) dc.DrawBitmap(bitmap_, 0, 0);
+}
+
+// ---------------------------------------------------------------- GridTable
+
+wxGridCellAttr* GridTable::GetAttr(int row, int /*col*/, wxGridCellAttr::wxAttrKind /*kind*/) {
+  auto* attr = new wxGridCellAttr;
+  attr->SetBackgroundColour(FromColorRef(grid_.RowColour(row + 1)));
+  return attr;
+}
+
+void GridTable::Sync(wxGrid& view) {
+  const int cols = grid_.ColumnCount();
+  const int rows = std::max(0, grid_.RowCount() - 1);
+  if (cols > cols_) {
+    const int added = cols - cols_;
+    cols_ = cols;
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_COLS_APPENDED, added);
+    view.ProcessTableMessage(msg);
+  } else if (cols < cols_) {
+    const int removed = cols_ - cols;
+    cols_ = cols;
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_COLS_DELETED, cols, removed);
+    view.ProcessTableMessage(msg);
+  }
+  if (rows > rows_) {
+    const int added = rows - rows_;
+    rows_ = rows;
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, added);
+    view.ProcessTableMessage(msg);
+  } else if (rows < rows_) {
+    const int removed = rows_ - rows;
+    rows_ = rows;
+    wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, rows, removed);
+    view.ProcessTableMessage(msg);
+  }
+}
+
+// ---------------------------------------------------------------- ListView
+
+ListView::ListView(wxWindow* parent, const ui::ListView& model, const wxPoint& pos, const wxSize& size)
+    : wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL), model_(model) {
+  long column = 0;
+  for (const auto& c : model.Desc().columns) InsertColumn(column++, ToWx(c.title), wxLIST_FORMAT_LEFT, c.width);
+}
+
+wxString ListView::OnGetItemText(long item, long column) const {
+  return ToWx(model_.ItemText(static_cast<int>(item), static_cast<int>(column)));
+}
+
+// ---------------------------------------------------------------- BalloonPopup
+
+BalloonPopup::BalloonPopup(wxWindow* parent, const wxPoint& point, const wxString& text)
+    : wxPopupWindow(parent, wxBORDER_SIMPLE), text_(Lines(text)), life_(this) {
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+  SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+  wxCoord w = 0;
+  wxCoord h = 0;
+  {
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    dc.GetMultiLineTextExtent(text_, &w, &h);
+  }
+  const wxSize size(w + 20, h + 16);
+  SetSize(size);
+  // The note sits above the point it tells about, inside the screen.
+  const wxRect screen = wxDisplay(wxDisplay::GetFromPoint(point) == wxNOT_FOUND
+                                      ? 0u
+                                      : static_cast<unsigned>(wxDisplay::GetFromPoint(point)))
+                            .GetGeometry();
+  int x = std::clamp(point.x - size.x / 2, screen.x, std::max(screen.x, screen.GetRight() - size.x));
+  int y = point.y - size.y;
+  if (y < screen.y) y = point.y;
+  y = std::clamp(y, screen.y, std::max(screen.y, screen.GetBottom() - size.y));
+  Move(x, y);
+  Bind(wxEVT_PAINT, &BalloonPopup::OnPaint, this);
+  Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { Dismiss(); });
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Dismiss(); });
+  life_.StartOnce(kLifeMs);
+}
+
+BalloonPopup::~BalloonPopup() { life_.Stop(); }
+
+void BalloonPopup::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(GetForegroundColour());
+  dc.DrawLabel(text_, wxRect(GetClientSize()).Deflate(10, 8), wxALIGN_LEFT | wxALIGN_TOP);
+}
+
+void BalloonPopup::Dismiss() {
+  life_.Stop();
+  Hide();
+  // Never delete a window from inside its own event handler.
+  if (wxTheApp) wxTheApp->ScheduleForDestruction(this);
+}
+
+// ---------------------------------------------------------------- HtmlView
+
+namespace {
+
+// Live HTML views by number: a page fetched off the UI thread finds its view
+// here, or finds that the view has gone. Touched on the UI thread only.
+std::map<int, HtmlView*>& LiveViews() {
+  static auto* views = new std::map<int, HtmlView*>;
+  return *views;
+}
+int gNextViewId = 1;
+
+bool IsWebAddress(const std::string& address) {
+  std::string lower = address.substr(0, 8);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+// A page in UTF-8 unless it declares a GB charset or is not valid UTF-8.
+wxString DecodePage(const std::string& body) {
+  std::string head = body.substr(0, 2048);
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  const bool gb = head.find("charset=gb") != std::string::npos || head.find("charset=\"gb") != std::string::npos;
+  if (!gb) {
+    wxString text = wxString::FromUTF8(body.data(), body.size());
+    if (!text.empty() || body.empty()) return text;
+  }
+  return ToWx(body);
+}
+
+}  // namespace
+
+HtmlView::HtmlView(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+    : wxHtmlWindow(parent, wxID_ANY, pos, size, wxHW_SCROLLBAR_AUTO), id_(gNextViewId++) {
+  LiveViews()[id_] = this;
+}
+
+HtmlView::~HtmlView() { LiveViews().erase(id_); }
+
+void HtmlView::Open(const std::string& address) {
+  address_ = address;
+  SetPage(L"<html><body></body></html>");
+  if (!IsWebAddress(address)) return;
+  const int id = id_;
+  std::thread([id, address] {
+    std::string body = net::Get(address);
+    if (!wxTheApp) return;
+    wxTheApp->CallAfter([id, address, body = std::move(body)] {
+      auto it = LiveViews().find(id);
+      if (it == LiveViews().end() || it->second->Address() != address || body.empty()) return;
+      wxLogNull quiet;  // pictures the page refers to are not fetched
+      it->second->SetPage(DecodePage(body));
+    });
+  }).detach();
+}
+
+void HtmlView::OnLinkClicked(const wxHtmlLinkInfo& link) {
+  const wxURI base(ToWx(address_));
+  wxURI target(link.GetHref());
+  target.Resolve(base);
+  Open(FromWx(target.BuildURI()));
+}
+
+}  // namespace ui::wxui

@@ -1,0 +1,126 @@
+// The widgets of the wx backend that the toolkit does not offer as such: the
+// text conversion at the toolkit's edge, a label and a shape box that stack
+// like the other controls, a picture box, a grid and a list view that read
+// their rows straight from the model, the balloon popup and the HTML view.
+// Private to platform/ui/wx.
+#pragma once
+
+#include <wx/grid.h>
+#include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
+#include <wx/popupwin.h>
+#include <wx/timer.h>
+#include <wx/wx.h>
+
+#include <string>
+
+#include "platform/ui/model.h"
+
+namespace ui::wxui {
+
+// The model's texts are GBK bytes; the toolkit's are Unicode.
+wxString ToWx(const std::string& gbk);
+std::string FromWx(const wxString& text);
+// Windows line breaks to the toolkit's.
+wxString Lines(const wxString& text);
+// A COLORREF (0x00BBGGRR) as a toolkit colour.
+wxColour FromColorRef(uint32_t colour);
+
+// A text drawn in a window of its own, so that it stacks above or below its
+// siblings in the order the form creates them (a plain static text has no
+// window of its own on GTK and would be hidden by any sibling that has one).
+class LabelView : public wxWindow {
+ public:
+  LabelView(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size);
+  void SetText(const wxString& text);
+
+ private:
+  void OnPaint(wxPaintEvent&);
+  wxString text_;
+};
+
+// A plain box with a one-pixel frame; the controls it contains are its
+// children, so it is always drawn behind them.
+class ShapeView : public wxPanel {
+ public:
+  ShapeView(wxWindow* parent, const wxPoint& pos, const wxSize& size);
+
+ private:
+  void OnPaint(wxPaintEvent&);
+};
+
+// A picture decoded from the form's bytes, drawn at its natural size.
+class PictureView : public wxWindow {
+ public:
+  PictureView(wxWindow* parent, const std::string& bytes, const wxPoint& pos, const wxSize& size);
+  bool HasPicture() const { return bitmap_.IsOk(); }
+
+ private:
+  void OnPaint(wxPaintEvent&);
+  wxBitmap bitmap_;
+};
+
+// The grid's rows from the model. Model row 0 is the header: it gives the
+// column labels, and model row r is the toolkit's row r - 1. The row and
+// column counts are the ones last told to the toolkit, which lags behind the
+// model until the next flush.
+class GridTable : public wxGridTableBase {
+ public:
+  explicit GridTable(const Grid& grid) : grid_(grid) {}
+  int GetNumberRows() override { return rows_; }
+  int GetNumberCols() override { return cols_; }
+  wxString GetValue(int row, int col) override { return ToWx(grid_.Cell(row + 1, col)); }
+  void SetValue(int, int, const wxString&) override {}
+  wxString GetColLabelValue(int col) override { return ToWx(grid_.Cell(0, col)); }
+  wxString GetRowLabelValue(int row) override { return wxString::Format(L"%d", row + 1); }
+  wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+
+  // Brings the toolkit's counts to the model's.
+  void Sync(wxGrid& view);
+
+ private:
+  const Grid& grid_;
+  int rows_ = 0;
+  int cols_ = 0;
+};
+
+// A report view whose items the model holds.
+class ListView : public wxListCtrl {
+ public:
+  ListView(wxWindow* parent, const ui::ListView& model, const wxPoint& pos, const wxSize& size);
+
+ private:
+  wxString OnGetItemText(long item, long column) const override;
+  const ui::ListView& model_;
+};
+
+// A small note at a screen point that goes away by itself or on a click.
+class BalloonPopup : public wxPopupWindow {
+ public:
+  BalloonPopup(wxWindow* parent, const wxPoint& point, const wxString& text);
+  ~BalloonPopup() override;
+  static constexpr int kLifeMs = 5000;
+
+ private:
+  void OnPaint(wxPaintEvent&);
+  void Dismiss();
+  wxString text_;
+  wxTimer life_;
+};
+
+// The HTML view: an http(s) address is fetched off the UI thread and shown
+// when it arrives; anything else shows a blank page.
+class HtmlView : public wxHtmlWindow {
+ public:
+  HtmlView(wxWindow* parent, const wxPoint& pos, const wxSize& size);
+  ~HtmlView() override;
+  void Open(const std::string& address);
+  const std::string& Address() const { return address_; }
+
+ private:
+  void OnLinkClicked(const wxHtmlLinkInfo& link) override;
+  int id_;
+  std::string address_;
+};
+
+}  // namespace ui::wxui

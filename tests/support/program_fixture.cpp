@@ -1,0 +1,63 @@
+#include "tests/support/program_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/program.h"
+#include "catalogue/catalogue.h"
+#include "forms/forms.h"
+#include "platform/ini/ini.h"
+
+void EnvScope::Set(const std::string& name, const std::string& value) {
+  if (!saved_.count(name)) {
+    const char* old = std::getenv(name.c_str());
+    saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+  }
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+EnvScope::~EnvScope() {
+  for (const auto& [name, value] : saved_) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+}
+
+namespace {
+ui::HandlerTable& Bound(ui::HandlerTable& table) {
+  BindAllHandlers(table);
+  return table;
+}
+}  // namespace
+
+ProgramTest::ProgramTest() : scope_(backend_, Bound(table_)) {
+  const std::string data = backend_.ProgramDirectory() + "/data";
+  std::filesystem::create_directories(data);
+  env_.Set("KORVANE_DATA", data);
+  env_.Set("KORVANE_AUDIO", "null");
+  if (!site_.Start(0)) ADD_FAILURE() << "the stand-in site did not start";
+  site_.SetAudioSeconds(0.5);
+  env_.Set("KORVANE_SITE", site_.Root());
+}
+
+ProgramTest::~ProgramTest() = default;
+
+ui::Window& ProgramTest::LoadMain() { return rt().Load(forms::MainForm()); }
+
+ui::Window& ProgramTest::Main() { return MainWnd(); }
+
+ui::Grid& ProgramTest::Grid() { return Main().Get<ui::Grid>("高级表格1"); }
+
+int ProgramTest::RunProgram() { return ui::headless::RunProgram([] { StartProgram(); }); }
+
+std::string ProgramTest::RecordPath() const { return backend_.ProgramDirectory() + "/Record.ini"; }
+
+std::string ProgramTest::Record(const std::string& key, const std::string& section) {
+  return ini::Read(RecordPath(), section, key, "<missing>");
+}
+
+void ProgramTest::SetRecord(const std::string& key, const std::string& value, const std::string& section) {
+  ini::Write(RecordPath(), section, key, value);
+}
