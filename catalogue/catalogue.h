@@ -64,9 +64,17 @@ void GoToListPage();
 // Binds every catalogue handler routine by the names the forms use.
 void BindCatalogueHandlers(ui::HandlerTable& table);
 
-// Opening a book, the resume of the last book and the search: their handlers
-// are bound here and filled in as those features land.
+// Opening a book
 void OpenSelectedBook();
+
+// Resume of the last book
 void RestoreLastBook();
 void ResumeTimer_Tick();
+void OpenSavedBookCallback();
+void OpenSavedBook();
+// Whether a list-page load is running (suspended in its pending-events step).
+bool ListLoadRunning();
+
+// Search
 void SearchBooks();
+std::string EscapeSearchKey(const std::string& key);

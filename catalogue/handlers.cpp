@@ -10,9 +10,6 @@ int Run(int) {
 
 }  // namespace
 
-void RestoreLastBook() {}
-void ResumeTimer_Tick() {}
-void SearchBooks() {}
 
 void BindCatalogueHandlers(ui::HandlerTable& table) {
   table.Bind("MainWindow_Created", Run<MainWindow_Created>);

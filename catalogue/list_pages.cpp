@@ -12,6 +12,12 @@ namespace {
 // pending-events step knows a newer load has filled the grid meanwhile and
 // stops, so rows of two pages never mix.
 int gListLoadGeneration = 0;
+int gListLoadDepth = 0;
+
+struct ListLoadMark {
+  ListLoadMark() { ++gListLoadDepth; }
+  ~ListLoadMark() { --gListLoadDepth; }
+};
 
 const std::array<const char*, 5> kStatusFrames = {
     "正在读取服务器信息请稍等■□□□□", "正在读取服务器信息请稍等□■□□□", "正在读取服务器信息请稍等□□■□□",
@@ -73,7 +79,10 @@ void ApplyPagingButtonRule(int page, int count, ui::Control& previous, ui::Contr
   previous.SetDisabled(page == 1);
 }
 
+bool ListLoadRunning() { return gListLoadDepth > 0; }
+
 void LoadListPage() {
+  ListLoadMark mark;
   ui::Runtime& rt = ui::Rt();
   ui::Window& main = MainWnd();
   ui::Control& status = main["标签2"];

@@ -331,9 +331,12 @@ std::string ChapterPageUtf8(const std::string& bookId, int page) {
   return s + Footer();
 }
 
-std::vector<const BookInfo*> SearchTitles(const std::string& keyUtf8) {
+std::vector<const BookInfo*> SearchTitles(const std::string& rawKeyUtf8) {
   std::vector<const BookInfo*> hits;
-  if (keyUtf8.empty()) return hits;
+  // Like a search box on the web, the site ignores blanks around the key.
+  const size_t first = rawKeyUtf8.find_first_not_of(" \t");
+  if (first == std::string::npos) return hits;
+  const std::string keyUtf8 = rawKeyUtf8.substr(first, rawKeyUtf8.find_last_not_of(" \t") - first + 1);
   for (const BookInfo& b : Cat().books) {
     if (b.titleUtf8 == keyUtf8) hits.push_back(&b);
   }

@@ -73,54 +73,56 @@ TEST_F(StartupTest, OnlyExactlyTrueTicksTheCheckbox) {
   }
 }
 
-TEST_F(StartupTest, CloseWithTheModalPlayerWindowOpenEndsAtOnce) {
-  // The player window's first load has ended: nothing to wait for.
-  backend_.After(50, [this] {
-    gChapterLoadDone = 1;
-    rt().LoadModal(forms::PlayerForm());
-  });
-  backend_.After(200, [] { MainWnd().UserClose(); });
-  EXPECT_EQ(RunProgram(), 0);
-  EXPECT_EQ(rt().ExitRoutineRuns(), 1);
-  EXPECT_EQ(gQuitRequested, 1);
-  EXPECT_EQ(backend_.Now(), 200);
-}
-
-TEST_F(StartupTest, CloseInsideARunningLoadEndsAtOnceInsteadOfWaitingOnIt) {
-  bool loadResumed = false;
-  backend_.After(50, [&] {
-    rt().CallLater(0, [&] {
-      // A chapter-page load, suspended in its pending-events step.
-      QuitSensitiveWork load;
-      gChapterLoadDone = 0;
-      for (int i = 0; i < 100; ++i) rt().ProcessPendingEvents();
-      loadResumed = true;
+// While the player window is open the main window is hidden, except while a
+// chapter page loads or a playlist is built; its close handler runs then.
+TEST_F(StartupTest, CloseWithThePlayerWindowOpenAndNoLoadRunningEndsAtOnce) {
+  LoadMain();
+  gBookId = "Book/p0025";
+  long long closedAt = -1;
+  const int code = ui::headless::RunProgram([&] {
+    WhenIdle([&] {
+      ASSERT_EQ(gChapterLoadDone, 1);
+      closedAt = backend_.Now();
+      MainWindow_CloseQuery();
     });
     rt().LoadModal(forms::PlayerForm());
   });
-  backend_.After(60, [] { MainWnd().UserClose(); });
-  EXPECT_EQ(RunProgram(), 0);
-  EXPECT_FALSE(loadResumed);
-  EXPECT_EQ(rt().ExitRoutineRuns(), 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(backend_.Now(), closedAt);
+  EXPECT_EQ(gQuitRequested, 1);
+}
+
+TEST_F(StartupTest, CloseDuringAChapterPageLoadEndsAtOnceInsteadOfWaitingOnIt) {
+  LoadMain();
+  gBookId = "Book/p0025";
+  bool mainVisible = false;
+  backend_.After(3, [&] {
+    mainVisible = MainWnd().Visible();  // shown as the waiting screen
+    MainWnd().UserClose();
+  });
+  const int code = ui::headless::RunProgram([&] { rt().LoadModal(forms::PlayerForm()); });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(mainVisible);
+  EXPECT_EQ(gChapterLoadDone, 0);  // the load never got back to its end
+  EXPECT_LT(PlayerWnd()->Get<ui::ListView>("超级列表框1").ItemCount(), 40);
 }
 
 TEST_F(StartupTest, CloseWaitsForALoadThatStartsDuringTheWait) {
-  bool loadRan = false;
-  backend_.After(50, [&] { rt().LoadModal(forms::PlayerForm()); });  // gChapterLoadDone still 0
-  backend_.After(100, [&] {
-    // Queued input the wait delivers: a load that meets the quit request.
-    backend_.After(30, [&] {
-      QuitSensitiveWork load;
-      EXPECT_EQ(gQuitRequested, 1);
-      PlayerWnd()->Destroy();
-      gChapterLoadDone = 1;
-      loadRan = true;
+  LoadMain();
+  gBookId = "Book/p0025";
+  const int code = ui::headless::RunProgram([&] {
+    WhenIdle([&] {
+      gChapterLoadDone = 0;
+      // A click the wait delivers starts a load that meets the quit request.
+      backend_.After(30, [] { PlayerWnd()->operator[]("按钮__下一页").UserClick(); });
+      MainWindow_CloseQuery();
     });
-    MainWnd().UserClose();
+    rt().LoadModal(forms::PlayerForm());
   });
-  EXPECT_EQ(RunProgram(), 0);
-  EXPECT_TRUE(loadRan);
-  EXPECT_EQ(backend_.Now(), 130);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(PlayerWnd(), nullptr);
+  EXPECT_EQ(gChapterLoadDone, 1);
+  EXPECT_EQ(Requests().back(), "/Book/p0025.Html");  // quit before fetching page 2
 }
 
 TEST_F(StartupTest, EveryHandlerTheFormsNameIsBound) {

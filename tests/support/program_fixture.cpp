@@ -7,6 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "forms/forms.h"
 #include "platform/ini/ini.h"
+#include "platform/media/media.h"
 
 void EnvScope::Set(const std::string& name, const std::string& value) {
   if (!saved_.count(name)) {
@@ -33,6 +34,8 @@ ui::HandlerTable& Bound(ui::HandlerTable& table) {
 }  // namespace
 
 ProgramTest::ProgramTest() : scope_(backend_, Bound(table_)) {
+  // Chapters "play" on the virtual clock.
+  media::InstallMediaPlayer(rt(), [] { return media::MakeSimulatedEngine(); });
   const std::string data = backend_.ProgramDirectory() + "/data";
   std::filesystem::create_directories(data);
   env_.Set("KORVANE_DATA", data);
@@ -49,6 +52,15 @@ ui::Window& ProgramTest::LoadMain() { return rt().Load(forms::MainForm()); }
 ui::Window& ProgramTest::Main() { return MainWnd(); }
 
 ui::Grid& ProgramTest::Grid() { return Main().Get<ui::Grid>("高级表格1"); }
+
+void ProgramTest::WhenIdle(std::function<void()> action, long long delayMs) {
+  backend_.After(delayMs, [this, action] {
+    if (QuitSensitiveWork::Running() || ListLoadRunning())
+      WhenIdle(action, 1);
+    else
+      action();
+  });
+}
 
 int ProgramTest::RunProgram() { return ui::headless::RunProgram([] { StartProgram(); }); }
 

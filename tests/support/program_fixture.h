@@ -32,6 +32,9 @@ class ProgramTest : public ::testing::Test {
   ui::Window& LoadMain();
   ui::Window& Main();
   ui::Grid& Grid();
+  // Runs `action` as input at the first moment, from `delayMs` on, when no
+  // list load, chapter-page load or playlist build is running beneath.
+  void WhenIdle(std::function<void()> action, long long delayMs = 1);
   // Runs the program's entry until it ends the process; the exit code.
   int RunProgram();
 

@@ -1,0 +1,212 @@
+// Playback of chapters, continuous play and the advance on play-state changes,
+// on the simulated media engine.
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/globals.h"
+#include "forms/forms.h"
+#include "platform/media/media.h"
+#include "platform/text/text.h"
+#include "player/player.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+class PlaybackTest : public ProgramTest {
+ protected:
+  // Opens `id` in the player window, runs `body` inside it, then closes it.
+  void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body,
+                const std::function<void()>& afterMain = {}) {
+    LoadMain();
+    if (afterMain) afterMain();
+    gBookTitle = " 蜀山 ";
+    gBookId = id;
+    bool ran = false;
+    WhenIdle([&] {
+      body(*PlayerWnd());
+      ran = true;
+      if (PlayerWnd()) PlayerWnd()->Destroy();
+    });
+    rt().LoadModal(forms::PlayerForm());
+    EXPECT_TRUE(ran);
+  }
+  static ui::ListView& List(ui::Window& w) { return w.Get<ui::ListView>("超级列表框1"); }
+  static media::MediaPlayer& Control(ui::Window& w) { return w.Get<media::MediaPlayer>("播放器1"); }
+  int Lookups() {
+    int n = 0;
+    for (const auto& r : Requests()) n += r.rfind("/ylurl.aspx", 0) == 0;
+    return n;
+  }
+  std::string AudioFor(const std::string& code, int n) {
+    return site_.Root() + "audio/" + code + "-" + text::FromInt(n) + ".wav";
+  }
+};
+
+TEST_F(PlaybackTest, SinglePlaySetsTheAddressTheSiteGives) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    w.Get<ui::CheckBox>("选择框1").SetChecked(false);
+    ASSERT_TRUE(List(w).UserDoubleClick(3));
+    EXPECT_EQ(Requests().back(), "/ylurl.aspx?id=p0025&n=4");
+    EXPECT_EQ(gMediaUrl, AudioFor("p0025", 4));
+    EXPECT_EQ(Control(w).Url(), gMediaUrl);
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 1);
+    EXPECT_EQ(Record("小说章节"), "3");
+    EXPECT_EQ(gChapterIndex, 3);
+    EXPECT_FALSE(w["标签1"].Visible());
+    EXPECT_EQ(w["标签1"].Text(), "正在读取列表，请稍候");
+  });
+}
+
+TEST_F(PlaybackTest, ContinuousPlayQueuesTheRestOfThePage) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    bool mainShownDuringBuild = false;
+    backend_.After(1, [&] { mainShownDuringBuild = Main().Visible() && Main()["标签2"].Visible() && !w.Visible(); });
+    ASSERT_TRUE(List(w).UserDoubleClick(36));
+    EXPECT_TRUE(mainShownDuringBuild);
+    EXPECT_EQ(Lookups(), 4);
+    media::PlaylistRef list = Control(w).CurrentPlaylist();
+    ASSERT_EQ(list->Count(), 4);
+    EXPECT_EQ(list->Item(0).Url(), AudioFor("p0025", 37));
+    EXPECT_EQ(list->Item(3).Url(), AudioFor("p0025", 40));
+    EXPECT_EQ(gMediaUrl, AudioFor("p0025", 40));
+    EXPECT_TRUE(w.Visible());
+    EXPECT_FALSE(Main().Visible());
+    EXPECT_FALSE(Main()["标签2"].Visible());
+    EXPECT_EQ(Main().Get<ui::Timer>("时钟1").Interval(), 0);
+    EXPECT_EQ(Control(w).State(), media::kTransitioning);
+
+    // The last item of a page builds a list of one.
+    ASSERT_TRUE(List(w).UserDoubleClick(39));
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 1);
+  });
+}
+
+TEST_F(PlaybackTest, NoChosenChapterStopsAndAsks) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    w.Get<ui::CheckBox>("选择框1").SetChecked(false);
+    ASSERT_TRUE(List(w).UserDoubleClick(7));
+    List(w).SetCurrentItem(-1);
+    backend_.AnswerBox(ui::kIdOk, "请选择要听的章节");
+    PlaySelectedChapter();
+    EXPECT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_FALSE(w["标签1"].Visible());
+    EXPECT_EQ(Record("小说章节"), "7");
+    EXPECT_EQ(gChapterIndex, 7);
+    EXPECT_EQ(Control(w).State(), media::kStopped);
+  });
+}
+
+TEST_F(PlaybackTest, OpeningABookWhileResumeIsTickedPlaysItsFirstChapter) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    EXPECT_EQ(w["编辑框1"].Text(), "0");
+    EXPECT_EQ(Requests().front(), "/Book/p0025.Html");
+    EXPECT_EQ(Requests().at(1), "/ylurl.aspx?id=p0025&n=1");  // page 0 loads nothing
+    EXPECT_EQ(List(w).CurrentItem(), 0);
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 40);
+    EXPECT_EQ(gChapterIndex, 0);
+    EXPECT_EQ(Record("小说章节"), "0");
+    EXPECT_FALSE(Main().Visible());
+  }, [this] {
+    SetRecord("续播", "真");
+    SetRecord("小说页数", "0");  // as opening a book from the grid leaves them
+    SetRecord("小说章节", "0");
+  });
+}
+
+TEST_F(PlaybackTest, ResumeGoesToTheSavedPageAndChapter) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第3页");
+    EXPECT_EQ(List(w).CurrentItem(), 5);
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Item(0).Url(), AudioFor("p0025", 86));
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 10);
+    EXPECT_EQ(Record("小说页数"), "3");  // going to the saved page writes nothing
+  }, [this] {
+    SetRecord("续播", "真");
+    SetRecord("小说页数", "3");
+    SetRecord("小说章节", "5");
+  });
+}
+
+TEST_F(PlaybackTest, EndOfAChapterMovesTheSelectionAndTheRecordOn) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    ASSERT_TRUE(List(w).UserDoubleClick(2));
+    Player_PlayStateChanged(media::kPlaying);  // only 8 counts
+    EXPECT_EQ(gChapterIndex, 2);
+    Player_PlayStateChanged(media::kMediaEnded);
+    EXPECT_EQ(gChapterIndex, 3);
+    EXPECT_EQ(List(w).CurrentItem(), 3);
+    EXPECT_EQ(Record("小说章节"), "3");
+    EXPECT_EQ(Record("小说页数"), "1");
+    EXPECT_TRUE(w.Get<ui::BalloonTip>("汽球提示框1").History().empty());
+
+    w.Get<ui::CheckBox>("选择框1").SetChecked(false);
+    Player_PlayStateChanged(media::kMediaEnded);
+    EXPECT_EQ(gChapterIndex, 3);
+  });
+}
+
+TEST_F(PlaybackTest, EndOfAPageTurnsToTheNextAndShowsTheBalloonWhenMinimised) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    ASSERT_TRUE(w["按钮__下一页"].UserClick());
+    ASSERT_TRUE(List(w).UserDoubleClick(39));
+    w.SetState(ui::WindowState::Minimised);
+    Player_PlayStateChanged(media::kMediaEnded);
+    EXPECT_EQ(gChapterPage, 3);
+    EXPECT_EQ(gChapterIndex, 0);
+    EXPECT_EQ(Record("小说页数"), "3");
+    EXPECT_EQ(Record("小说章节"), "0");
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 15);
+    const auto& shown = w.Get<ui::BalloonTip>("汽球提示框1").History();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "鼠标左键双击显示窗口\r\n正在播放:蜀山\r\n第81章");
+    EXPECT_EQ(shown[0].x, 1280 - 30);
+    EXPECT_EQ(shown[0].y, 1024 - 15);
+
+    // The last page's last chapter: nothing further, the balloon all the same.
+    w.SetState(ui::WindowState::Normal);
+    ASSERT_TRUE(List(w).UserDoubleClick(14));
+    w.SetState(ui::WindowState::Minimised);
+    Player_PlayStateChanged(media::kMediaEnded);
+    EXPECT_EQ(gChapterPage, 3);
+    EXPECT_EQ(gChapterIndex, 14);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "鼠标左键双击显示窗口\r\n正在播放:蜀山\r\n第95章");
+  });
+}
+
+TEST_F(PlaybackTest, AutomaticPageTurningOffStopsAtTheEndOfThePage) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    w.Get<ui::CheckBox>("自动翻页选择框").SetChecked(false);
+    ASSERT_TRUE(List(w).UserDoubleClick(39));
+    const size_t before = Requests().size();
+    Player_PlayStateChanged(media::kMediaEnded);
+    EXPECT_EQ(Requests().size(), before);
+    EXPECT_EQ(gChapterPage, 1);
+    EXPECT_EQ(gChapterIndex, 39);
+  });
+}
+
+TEST_F(PlaybackTest, ThePlaylistPlaysThroughOnItsOwnAndTheSelectionFollows) {
+  WithBook("Book/w0003", [this](ui::Window& w) {  // 41 chapters: 40 and 1
+    ASSERT_TRUE(List(w).UserDoubleClick(38));
+    // Let the engine play both queued chapters and turn the page.
+    while (gChapterPage == 1 && backend_.Now() < 60000) rt().ProcessPendingEvents();
+    EXPECT_EQ(gChapterPage, 2);
+    EXPECT_EQ(List(w).ItemCount(), 1);
+    EXPECT_EQ(Record("小说页数"), "2");
+  });
+}
+
+TEST_F(PlaybackTest, ClosingTheMainWindowDuringAContinuousBuildEndsAtOnce) {
+  const int code = ui::headless::RunProgram([this] {
+    WithBook("Book/p0025", [this](ui::Window& w) {
+      backend_.After(2, [] { MainWnd().UserClose(); });
+      List(w).UserDoubleClick(0);
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(gQuitRequested, 1);
+  EXPECT_LT(Lookups(), 40);
+}
+
+}  // namespace

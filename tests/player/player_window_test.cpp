@@ -1,0 +1,217 @@
+// Opening a book, the player window, its chapter pages and chapter paging.
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/globals.h"
+#include "forms/forms.h"
+#include "platform/text/text.h"
+#include "player/player.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+using PlayerWindowTest = ProgramTest;
+
+TEST_F(PlayerWindowTest, DoubleClickWithoutACurrentRowOnlyAsks) {
+  LoadMain();
+  backend_.AnswerBox(ui::kIdOk, "请选择要听的小说");
+  OpenSelectedBook();
+  EXPECT_EQ(backend_.Boxes().size(), 1u);
+  EXPECT_EQ(PlayerWnd(), nullptr);
+  EXPECT_EQ(Record("小说名"), "<missing>");
+}
+
+TEST_F(PlayerWindowTest, OpeningABookRecordsItsPlaceAndListsItsFirstChapterPage) {
+  LoadMain();
+  ASSERT_TRUE(Main().Get<ui::ComboBox>("组合框1").UserPick(7));  // 武侠小说
+  ASSERT_TRUE(Main()["按钮_下一页"].UserClick());
+  const site::BookInfo* book = site::FindBookById("Book/p0025");  // 蜀山, 95 chapters, row 5 of page 2
+  ASSERT_NE(book, nullptr);
+  bool checked = false;
+  WhenIdle([&] {
+    ui::Window* player = PlayerWnd();
+    ASSERT_NE(player, nullptr);
+    // The record was complete before the window opened.
+    EXPECT_EQ(Record("类别"), "7");
+    EXPECT_EQ(Record("小说名"), "Book/p0025");
+    EXPECT_EQ(Record("小说位置"), "5");
+    EXPECT_EQ(Record("小说页数"), "0");
+    EXPECT_EQ(Record("当前页面"), "2");
+    EXPECT_EQ(Record("小说章节"), "0");
+    EXPECT_EQ(player->Caption(), "【" + Grid().Cell(5, 0) + "】");
+    auto& list = player->Get<ui::ListView>("超级列表框1");
+    ASSERT_EQ(list.ItemCount(), 40);
+    EXPECT_EQ(list.ItemText(0, 0), Gbk(book->titleUtf8) + "_第001集");
+    EXPECT_EQ(list.ItemText(0, 1), "?id=p0025&n=1");
+    EXPECT_EQ(list.ItemText(39, 1), "?id=p0025&n=40");
+    EXPECT_EQ((*player)["标签2"].Text(), "共3页 第1页");
+    EXPECT_TRUE((*player)["按钮__上一页"].Disabled());
+    EXPECT_FALSE((*player)["按钮__下一页"].Disabled());
+    EXPECT_FALSE((*player)["标签1"].Visible());
+    EXPECT_FALSE(Main().Visible());  // hidden at the end of the first load
+    EXPECT_EQ(gChapterLoadDone, 1);
+    EXPECT_EQ(Requests().back(), "/Book/p0025.Html");
+    // No keeps everything; Yes brings the main window back.
+    backend_.AnswerBox(ui::kIdNo, "是否退出本窗口返回主页面？");
+    EXPECT_FALSE(player->UserClose());
+    EXPECT_EQ(list.ItemCount(), 40);
+    backend_.AnswerBox(ui::kIdYes, "是否退出本窗口返回主页面？");
+    EXPECT_TRUE(player->UserClose());
+    checked = true;
+  });
+  ASSERT_TRUE(Grid().UserDoubleClick(5));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(PlayerWnd(), nullptr);
+  EXPECT_TRUE(Main().Visible());
+  EXPECT_EQ(gBookTitle, Grid().Cell(5, 0));
+  EXPECT_EQ(backend_.Boxes()[0].style, 0x44);
+}
+
+class ChapterPageTest : public ProgramTest {
+ protected:
+  // Opens the book with `id` as if its row had been double-clicked, runs
+  // `body` inside the open player window, then closes it.
+  void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body) {
+    LoadMain();
+    gBookTitle = " 测试书 ";
+    gBookId = id;
+    bool ran = false;
+    WhenIdle([&] {
+      body(*PlayerWnd());
+      ran = true;
+      if (PlayerWnd()) PlayerWnd()->Destroy();
+    });
+    rt().LoadModal(forms::PlayerForm());
+    EXPECT_TRUE(ran);
+  }
+  static ui::ListView& List(ui::Window& w) { return w.Get<ui::ListView>("超级列表框1"); }
+};
+
+TEST_F(ChapterPageTest, EverySecondPlayLinkIsTakenAndTitlesKeepTheirBlanks) {
+  site_.Script("/Book/t1.Html",
+               {{200, u8"<a title=\" 第一集 .mp3\">1</a> Play.Aspx?q=1' Play.Aspx?q=2' <a title=\"第二集.mp3\">2</a>"
+                      u8"Play.Aspx?q=3' Play.Aspx?q=4' Play.Aspx?q=5' <a title=\"第三集.mp3\">3</a> <i>> 第1页</i>"}});
+  WithBook("Book/t1", [](ui::Window& w) {
+    ASSERT_EQ(List(w).ItemCount(), 3);
+    EXPECT_EQ(List(w).ItemText(0, 0), " 第一集 ");
+    EXPECT_EQ(List(w).ItemText(0, 1), "?q=2");
+    EXPECT_EQ(List(w).ItemText(1, 1), "?q=4");
+    EXPECT_EQ(List(w).ItemText(2, 1), "");  // a title past the last taken link
+    EXPECT_EQ(gChapterPageCount, 1);
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+    EXPECT_EQ(w.Caption(), "【 测试书 】");
+  });
+}
+
+TEST_F(ChapterPageTest, AnEmptyPageGivesNoItemsAndACountOfZero) {
+  WithBook("Book/none", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 0);
+    EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
+    EXPECT_TRUE(w["按钮__上一页"].Disabled());
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+  });
+}
+
+TEST_F(ChapterPageTest, PagingButtonsMoveAndSaveTheChapterPage) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    ASSERT_TRUE(w["按钮__下一页"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025-1.Html");
+    EXPECT_EQ(Record("小说页数"), "2");
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第2页");
+    EXPECT_FALSE(w["按钮__上一页"].Disabled());
+
+    ASSERT_TRUE(w["按钮__尾页"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025-2.Html");
+    EXPECT_EQ(Record("小说页数"), "2");  // the last-page button saves nothing
+    EXPECT_EQ(List(w).ItemCount(), 15);
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+
+    const size_t before = Requests().size();
+    NextChapterPage();  // on the last page: nothing at all
+    EXPECT_EQ(Requests().size(), before);
+
+    ASSERT_TRUE(w["按钮__上一页"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025-1.Html");
+    EXPECT_EQ(Record("小说页数"), "2");
+    ASSERT_TRUE(w["按钮__首页"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025.Html");
+    EXPECT_EQ(Record("小说页数"), "1");
+    PreviousChapterPage();  // on page 1: nothing at all
+    EXPECT_EQ(Requests().back(), "/Book/p0025.Html");
+    EXPECT_EQ(gChapterPage, 1);
+  });
+}
+
+TEST_F(ChapterPageTest, GoToLoadsTypedPagesAndWarnsPastTheEnd) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    SetRecord("小说页数", "1");
+    ASSERT_TRUE(w["编辑框1"].UserType("3"));
+    ASSERT_TRUE(w["按钮__跳转"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025-2.Html");
+    EXPECT_EQ(Record("小说页数"), "1");  // going to a page saves nothing
+    EXPECT_TRUE(backend_.Boxes().empty());
+
+    backend_.AnswerBox(ui::kIdOk, "老兄你过了吧，看看有这么多页吗");
+    ASSERT_TRUE(w["编辑框1"].UserType("5"));
+    ASSERT_TRUE(w["按钮__跳转"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025-4.Html");  // loaded first, then the message
+    EXPECT_EQ(backend_.Boxes().size(), 1u);
+    EXPECT_EQ(gChapterPageCount, 0);
+
+    const size_t before = Requests().size();
+    for (const char* typed : {"0", "-1", "x"}) {
+      ASSERT_TRUE(w["编辑框1"].UserType(typed));
+      ASSERT_TRUE(w["按钮__跳转"].UserClick());
+    }
+    EXPECT_EQ(Requests().size(), before);
+
+    ASSERT_TRUE(w["编辑框1"].UserType("1"));
+    ASSERT_TRUE(w["按钮__跳转"].UserClick());
+    EXPECT_EQ(Requests().back(), "/Book/p0025.Html");
+    EXPECT_EQ(Record("小说页数"), "1");
+  });
+}
+
+TEST_F(ChapterPageTest, ALoadThatMeetsTheQuitRequestDestroysTheWindowWithoutFetching) {
+  LoadMain();
+  gBookId = "Book/p0025";
+  gQuitRequested = 1;
+  rt().LoadModal(forms::PlayerForm());
+  EXPECT_EQ(PlayerWnd(), nullptr);
+  EXPECT_EQ(gChapterLoadDone, 1);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(Main().Visible());
+}
+
+TEST_F(ChapterPageTest, ClosingThePlayerWindowDuringALoadStopsTheLoad) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    backend_.After(3, [&] {
+      backend_.AnswerBox(ui::kIdYes);
+      EXPECT_TRUE(w.UserClose());
+    });
+    ASSERT_TRUE(w["按钮__下一页"].UserClick());
+    EXPECT_FALSE(w.Exists());
+    EXPECT_TRUE(Main().Visible());  // shown by the close, not hidden again
+    EXPECT_EQ(gChapterLoadDone, 1);
+  });
+}
+
+TEST_F(ChapterPageTest, ChapterPageAddressesAndCounter) {
+  EXPECT_EQ(PlayerPageCounterText(12, 3), "共12页 第3页");
+  LoadMain();
+  gBookId = "Book/p0025";
+  gChapterPageCount = 0;
+  gChapterPage = 1;
+  WhenIdle([this] {
+    gChapterPageCount = 0;
+    LastChapterPage();
+    EXPECT_EQ(Requests().back(), "/Book/p0025--1.Html");
+    gChapterPageCount = 1;
+    LastChapterPage();
+    EXPECT_EQ(Requests().back(), "/Book/p0025.Html");
+    PlayerWnd()->Destroy();
+  });
+  rt().LoadModal(forms::PlayerForm());
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// The resume of the last book at start, and the search by exact title.
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/globals.h"
+#include "forms/forms.h"
+#include "platform/media/media.h"
+#include "player/player.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+class ResumeTest : public ProgramTest {
+ protected:
+  void SaveResume(const char* category, const char* page, const char* row, const char* chapterPage,
+                  const char* chapter) {
+    SetRecord("续播", "真");
+    SetRecord("类别", category);
+    SetRecord("当前页面", page);
+    SetRecord("小说位置", row);
+    SetRecord("小说页数", chapterPage);
+    SetRecord("小说章节", chapter);
+  }
+};
+
+TEST_F(ResumeTest, StartReopensTheSavedBookAndPlaysTheSavedChapter) {
+  SaveResume("7", "2", "5", "2", "6");  // 蜀山: row 5 of page 2 of 武侠小说
+  bool early = true, checked = false;
+  backend_.At(1500, [&] { early = PlayerWnd() != nullptr; });
+  backend_.At(2500, [&] {
+    ui::Window* player = PlayerWnd();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(gBookId, "Book/p0025");
+    EXPECT_EQ(Grid().CurrentRow(), 5);
+    EXPECT_EQ((*player)["标签2"].Text(), "共3页 第2页");
+    EXPECT_EQ(player->Get<ui::ListView>("超级列表框1").CurrentItem(), 6);
+    EXPECT_EQ(player->Get<media::MediaPlayer>("播放器1").CurrentPlaylist()->Count(), 34);
+    EXPECT_EQ(Record("小说页数"), "2");
+    EXPECT_EQ(Record("当前页面"), "2");  // the resume writes no position of its own
+    checked = true;
+    // The main window is hidden behind the player window: leave that first.
+    backend_.AnswerBox(ui::kIdYes);
+    EXPECT_TRUE(player->UserClose());
+    EXPECT_TRUE(MainWnd().UserClose());
+  });
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_FALSE(early);
+  EXPECT_TRUE(checked);
+  const std::vector<std::string> requests = Requests();
+  ASSERT_GE(requests.size(), 3u);
+  const std::vector<std::string> start(requests.begin(), requests.begin() + 3);
+  EXPECT_EQ(start, (std::vector<std::string>{"/0-p.html", "/1-p.html", "/Book/p0025.Html"}));
+}
+
+TEST_F(ResumeTest, ASavedPageBeyondTheCategoryWarnsAndOpensNothing) {
+  SaveResume("5", "99", "3", "1", "0");
+  backend_.AnswerBox(ui::kIdOk, "兄弟你看清楚了，有这么多页吗");
+  backend_.At(5000, [] { MainWnd().UserClose(); });
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_EQ(Grid().RowCount(), 0);
+  for (const auto& r : Requests()) EXPECT_EQ(r.find(".Html"), std::string::npos) << r;
+}
+
+TEST_F(ResumeTest, ASavedRowThePageDoesNotHaveOpensNothing) {
+  SaveResume("16", "1", "40", "1", "0");  // 相声小品 has one page of fewer rows
+  backend_.At(5000, [] { MainWnd().UserClose(); });
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(backend_.Boxes().empty());
+  EXPECT_GT(Grid().RowCount(), 1);
+  EXPECT_EQ(Grid().CurrentRow(), -1);
+}
+
+TEST_F(ResumeTest, TheResumeWaitsForAListLoadRunningWhenItsTimerFires) {
+  SaveResume("7", "2", "5", "1", "0");
+  SetRecord("续播", "假");
+  LoadMain();
+  SetRecord("续播", "真");
+  // The timer's tick falls inside a load that the user started.
+  Main().Get<ui::Timer>("时钟2").SetInterval(5);
+  ASSERT_TRUE(Main().Get<ui::ComboBox>("组合框1").UserPick(7));
+  bool opened = false;
+  backend_.After(3000, [&] {
+    opened = PlayerWnd() != nullptr;
+    if (PlayerWnd()) PlayerWnd()->Destroy();
+  });
+  while (backend_.Now() < 3100) rt().ProcessPendingEvents();
+  EXPECT_TRUE(opened);
+}
+
+class SearchTest : public ProgramTest {
+ protected:
+  void SetUp() override { LoadMain(); }
+  void Search(const std::string& key) {
+    ASSERT_TRUE(Main()["编辑框2"].UserType(key));
+    ASSERT_TRUE(Main()["按钮2"].UserClick());
+  }
+};
+
+TEST_F(SearchTest, EscapeSearchKey) {
+  EXPECT_EQ(EscapeSearchKey("蜀山"), "%u8700%u5c71");
+  EXPECT_EQ(EscapeSearchKey("Ab c+1/"), "ab%20c+1/");
+  EXPECT_EQ(EscapeSearchKey("a'b\\c"), "a%27b%5cc");
+  EXPECT_EQ(EscapeSearchKey("@*_+-./"), "@*_+-./");
+  EXPECT_EQ(EscapeSearchKey(""), "");
+}
+
+TEST_F(SearchTest, AnExactTitleIsFoundInItsCategoryAndOpened) {
+  bool opened = false;
+  WhenIdle([&] {
+    opened = PlayerWnd() != nullptr;
+    EXPECT_EQ(gBookId, "Book/p0025");
+    if (PlayerWnd()) PlayerWnd()->Destroy();
+  });
+  Search("蜀山");
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(Requests().front(), "/Soclass.aspx?key=%u8700%u5c71");
+  EXPECT_EQ(Main().Get<ui::ComboBox>("组合框1").CurrentIndex(), 7);
+  EXPECT_EQ(gListPage, 2);
+  EXPECT_EQ(Grid().CurrentRow(), 5);
+  EXPECT_EQ(Main()["编辑框1"].Text(), "1");
+  EXPECT_EQ(Record("当前页面"), "2");
+  EXPECT_EQ(Record("小说位置"), "5");
+  EXPECT_EQ(Record("类别"), "7");
+  EXPECT_EQ(gSearchMatchTitle, "蜀山");
+}
+
+TEST_F(SearchTest, AKeyThatDiffersFromTheFirstTitleLeavesAnEmptyGridAndTheRestAlone) {
+  ASSERT_TRUE(Main().Get<ui::ComboBox>("组合框1").UserPick(5));
+  const std::string counter = Main()["标签3"].Text();
+  Search("蜀山 ");
+  EXPECT_EQ(Grid().RowCount(), 1);
+  EXPECT_EQ(Main()["标签3"].Text(), counter);
+  EXPECT_EQ(Main().Get<ui::ComboBox>("组合框1").CurrentIndex(), 5);
+  EXPECT_EQ(PlayerWnd(), nullptr);
+  EXPECT_EQ(Requests().size(), 2u);
+}
+
+TEST_F(SearchTest, ASearchWithoutHitsDisablesThePagingButtons) {
+  Search("没有这本书");
+  EXPECT_EQ(Grid().RowCount(), 1);
+  EXPECT_EQ(Main()["标签3"].Text(), "共0页  当前第1页");
+  for (const char* name : {"按钮_首页", "按钮_尾页", "按钮_下一页", "按钮_上一页"})
+    EXPECT_TRUE(Main()[name].Disabled()) << name;
+  // They stay so: later loads switch only previous and next.
+  ASSERT_TRUE(Main().Get<ui::ComboBox>("组合框1").UserPick(5));
+  EXPECT_FALSE(Main()["按钮_下一页"].Disabled());
+  EXPECT_TRUE(Main()["按钮_首页"].Disabled());
+  EXPECT_TRUE(Main()["按钮_尾页"].Disabled());
+}
+
+TEST_F(SearchTest, ATitleBelowTheSeventhRowIsNotFound) {
+  // Put the only hit on row 9 of a two-page category page 1.
+  site_.Script("/Soclass.aspx?key=%u7532", {{200, Gbk(u8"<li>小说标题:甲</li><li>小说类别:二人转<span>"
+                                                      u8"<li>发布时间:x</li><div class=\"left_play\"> <a href=\"B/1.Html\">"
+                                                      u8">当前1页 >当前2页")}});
+  std::string page = site::MakeListPageUtf8(10, 2);
+  size_t at = 0;
+  for (int i = 0; i < 9; ++i) at = page.find(u8"小说标题:", at) + 1;
+  at += std::string(u8"小说标题:").size() - 1;
+  page.replace(at, page.find("</li>", at) - at, u8"甲");
+  site_.Script("/0-j.html", {{200, page}});
+  Search("甲");
+  EXPECT_EQ(PlayerWnd(), nullptr);
+  EXPECT_EQ(Main()["标签3"].Text(), "共2页  当前第1页");
+  EXPECT_FALSE(Main()["按钮_下一页"].Disabled());
+  EXPECT_TRUE(Main()["按钮_上一页"].Disabled());
+  EXPECT_EQ(Requests().back(), "/1-j.html");
+}
+
+}  // namespace
