@@ -74,6 +74,10 @@ class Control {
   bool UserMouseDown();      // picture box
   bool UserType(const std::string& text);  // edit box
 
+  // Its window is being destroyed: a control that holds resources of its own
+  // (a media engine) lets them go here.
+  virtual void OnWindowDestroyed() {}
+
  protected:
   void Notify(Change change);
   int Fire(Event event, int arg = 0);

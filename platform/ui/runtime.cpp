@@ -91,7 +91,11 @@ const Handler& HandlerTable::Get(const std::string& name) const {
 
 Runtime::Runtime(Backend& backend, HandlerTable& handlers) : backend_(backend), handlers_(handlers) {}
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() {
+  // Controls (and the engines they hold) go before the queue that engine
+  // threads post into.
+  windows_.clear();
+}
 
 void Runtime::SetControlFactory(Kind kind, ControlFactory factory) { factories_[kind] = std::move(factory); }
 
@@ -179,8 +183,10 @@ std::vector<Window*> Runtime::Windows() const {
 }
 
 void Runtime::Destroyed(Window& window) {
-  for (const auto& c : window.Controls())
+  for (const auto& c : window.Controls()) {
     if (auto* timer = dynamic_cast<Timer*>(c.get())) timer->due_ = -1;
+    c->OnWindowDestroyed();
+  }
   if (tray_.count(window.Handle())) {
     tray_.erase(window.Handle());
     backend_.DoTrayChanged(window, TrayIcon{});
@@ -320,6 +326,11 @@ void Runtime::TrayRemove(Window& window) {
   if (it == tray_.end()) return;
   tray_.erase(it);
   backend_.DoTrayChanged(window, TrayIcon{});
+}
+
+void Runtime::SetTheme(const Theme& theme) {
+  theme_ = theme;
+  backend_.DoThemeChanged(theme_);
 }
 
 TrayIcon Runtime::Tray(const Window& window) const {

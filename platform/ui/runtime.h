@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -49,6 +50,19 @@ struct Size {
   int height;
 };
 
+// Colours a skin gives the program's windows, as 0xRRGGBB.
+struct Theme {
+  std::string name;  // empty: no skin, the toolkit's own colours
+  uint32_t window = 0;
+  uint32_t text = 0;
+  uint32_t button = 0;
+  uint32_t buttonText = 0;
+  uint32_t edit = 0;
+  uint32_t editText = 0;
+  uint32_t header = 0;
+  uint32_t selection = 0;
+};
+
 struct TrayIcon {
   bool shown = false;
   std::string icon;  // icon file bytes
@@ -81,6 +95,7 @@ class Backend {
   virtual void DoControlChanged(Control&, Change) {}
   virtual void DoTrayChanged(Window&, const TrayIcon&) {}
   virtual void DoShowBalloon(BalloonTip&, int /*x*/, int /*y*/, const std::string& /*text*/) {}
+  virtual void DoThemeChanged(const Theme&) {}
 
   virtual Size DoScreenSize() = 0;
   virtual std::string DoProgramPath() = 0;
@@ -150,6 +165,9 @@ class Runtime {
   void TrayPut(Window& window, const std::string& icon, const std::string& tip);
   void TrayRemove(Window& window);
   TrayIcon Tray(const Window& window) const;
+  // The skin's colours for every window, present and future.
+  void SetTheme(const Theme& theme);
+  const Theme& GetTheme() const { return theme_; }
   Size ScreenSize() const { return backend_.DoScreenSize(); }
   std::string ProgramPath() const { return backend_.DoProgramPath(); }
   std::string ProgramDir() const;
@@ -191,6 +209,7 @@ class Runtime {
   std::vector<void (*)()> exitRoutines_;
   int exitRuns_ = 0;
   std::map<int, TrayIcon> tray_;
+  Theme theme_;
   std::mutex postedMutex_;
   std::condition_variable postedCv_;
   std::deque<std::function<void()>> posted_;

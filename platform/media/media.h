@@ -1,0 +1,174 @@
+// The media player control: an address or a playlist, play and stop, and a
+// play-state event with the numbers the program's handlers compare against.
+// An Engine makes the sound: libmpv in the program, a simulated one on the
+// run time's clock in tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/model.h"
+#include "platform/ui/runtime.h"
+
+namespace media {
+
+// Play states, with the numbers the program's handlers compare against.
+enum PlayState : int {
+  kUndefined = 0,
+  kStopped = 1,
+  kPaused = 2,
+  kPlaying = 3,
+  kScanForward = 4,
+  kScanReverse = 5,
+  kBuffering = 6,
+  kWaiting = 7,
+  kMediaEnded = 8,
+  kTransitioning = 9,
+  kReady = 10,
+  kReconnecting = 11,
+};
+
+class Media {
+ public:
+  explicit Media(std::string url) : url_(std::move(url)) {}
+  const std::string& Url() const { return url_; }
+
+ private:
+  std::string url_;
+};
+
+class MediaPlayer;
+
+class Playlist {
+ public:
+  Playlist() = default;
+  Playlist(const Playlist&) = delete;
+  Playlist& operator=(const Playlist&) = delete;
+
+  // Clearing the list a player is playing from stops that player.
+  void Clear();
+  void Append(const Media& media) { items_.push_back(media); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  const Media& Item(int i) const;  // out of range: a fatal error
+
+ private:
+  friend class MediaPlayer;
+  std::vector<Media> items_;
+  MediaPlayer* player_ = nullptr;  // the player whose current list this is
+};
+
+// A reference the program holds only while it uses it.
+using PlaylistRef = std::shared_ptr<Playlist>;
+
+// The engine that makes sound. Calls back (on the UI thread) through the sink.
+class Engine {
+ public:
+  struct Sink {
+    virtual void OnStarted() = 0;
+    virtual void OnEnded(bool error) = 0;
+
+   protected:
+    ~Sink() = default;
+  };
+  virtual ~Engine() = default;
+  virtual void SetSink(Sink* sink) = 0;
+  // Starts playing at once. OnStarted when it plays, OnEnded at its end or on
+  // an error; never from inside Open itself.
+  virtual void Open(const std::string& url) = 0;
+  // No callbacks for the item stopped.
+  virtual void Stop() = 0;
+  virtual void SetVolume(int percent) = 0;
+};
+
+class MediaPlayer final : public ui::Control, private Engine::Sink {
+ public:
+  MediaPlayer(ui::Window& owner, const ui::ControlDesc& desc, std::unique_ptr<Engine> engine);
+  ~MediaPlayer() override;
+
+  // Settings: automatic start on, volume 100, UI mode "full". The control
+  // never shows a context menu or an error dialog: errors end the item.
+  bool AutoStart() const { return autoStart_; }
+  void SetAutoStart(bool on) { autoStart_ = on; }
+  int Volume() const { return volume_; }
+  void SetVolume(int percent);  // 0..100
+  const std::string& UiMode() const { return uiMode_; }
+  void SetUiMode(const std::string& mode) { uiMode_ = mode; }
+
+  // Clears the current playlist, makes it a playlist of that one item and,
+  // with automatic start, plays it.
+  void SetUrl(const std::string& url);
+  // The address set last, or of the item played last.
+  const std::string& Url() const { return url_; }
+
+  // Plays the current item of the current playlist (the first one after a
+  // new list or the end of the list); nothing when one is already playing.
+  void Play();
+  // Harmless when nothing plays.
+  void Stop();
+
+  // The live current playlist: Clear and Append on it act on the control.
+  PlaylistRef CurrentPlaylist() { return playlist_; }
+  // Stops what plays and makes `list` current, without starting it.
+  void SetCurrentPlaylist(PlaylistRef list);
+  // An item for the address, made without starting playback.
+  Media NewMedia(const std::string& url) const { return Media(url); }
+
+  int State() const { return state_; }
+  std::vector<int> StateHistory() const { return history_; }
+  Engine& GetEngine() { return *engine_; }
+
+  // Only these addresses are handed to an engine; anything else counts as an
+  // item that failed.
+  static bool Playable(const std::string& url);
+
+ private:
+  friend class Playlist;
+  void OnWindowDestroyed() override;
+  void OnStarted() override;
+  void OnEnded(bool error) override;
+
+  void OpenItem(int index);
+  void ItemEnded();
+  void ListCleared();
+  // The window is gone: end playback without raising events.
+  void Shutdown();
+  bool Gone();
+  void SetState(int state);
+
+  std::unique_ptr<Engine> engine_;
+  PlaylistRef playlist_;
+  std::string url_;
+  int index_ = 0;          // the current item of the playlist
+  bool open_ = false;      // an item is handed to the engine (or being refused)
+  uint64_t ticket_ = 0;    // changes whenever the open item changes
+  int state_ = kUndefined;
+  std::vector<int> history_;
+  bool autoStart_ = true;
+  int volume_ = 100;
+  std::string uiMode_ = "full";
+};
+
+// Installs the control into a run time, each control with an engine made by
+// `makeEngine`.
+void InstallMediaPlayer(ui::Runtime& rt, std::function<std::unique_ptr<Engine>()> makeEngine);
+
+// libmpv, audio only. `audioOutput` is mpv's audio output: "auto", "null", ...
+std::unique_ptr<Engine> MakeMpvEngine(const std::string& audioOutput);
+
+struct SimulatedOptions {
+  // How long an address plays on the run time's clock.
+  int defaultMs = 3000;
+  std::map<std::string, int> durations;
+  // Which addresses fail at once; when empty, the empty address and those
+  // holding "404".
+  std::function<bool(const std::string&)> fails;
+};
+
+// Plays on the run time's clock (delayed calls); no threads, no sound.
+std::unique_ptr<Engine> MakeSimulatedEngine(SimulatedOptions options = {});
+
+}  // namespace media
