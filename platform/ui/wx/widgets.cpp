@@ -1,6 +1,5 @@
 #include "platform/ui/wx/widgets.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/mstream.h>
 #include <wx/uri.h>
@@ -50,6 +49,18 @@ wxColour FromColorRef(uint32_t colour) {
 
 // ---------------------------------------------------------------- LabelView
 
+namespace {
+
+// Fills the window with its parent's colour: the text or picture seems to
+// lie on the parent.
+void FillBackground(wxWindow& self, wxDC& dc) {
+  wxWindow* parent = self.GetParent();
+  dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : self.GetBackgroundColour()));
+  dc.Clear();
+}
+
+}  // namespace
+
 LabelView::LabelView(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE), text_(Lines(text)) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -64,10 +75,8 @@ void LabelView::SetText(const wxString& text) {
 }
 
 void LabelView::OnPaint(wxPaintEvent&) {
-  wxAutoBufferedPaintDC dc(this);
-  wxWindow* parent = GetParent();
-  dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : GetBackgroundColour()));
-  dc.Clear();
+  wxPaintDC dc(this);
+  FillBackground(*this, dc);
   dc.SetFont(GetFont());
   dc.SetTextForeground(IsEnabled() ? GetForegroundColour()
                                    : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
@@ -78,6 +87,7 @@ void LabelView::OnPaint(wxPaintEvent&) {
 
 ShapeView::ShapeView(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE) {
+  SetBackgroundColour(parent->GetBackgroundColour());
   Bind(wxEVT_PAINT, &ShapeView::OnPaint, this);
 }
 
@@ -93,21 +103,19 @@ void ShapeView::OnPaint(wxPaintEvent&) {
 
 PictureView::PictureView(wxWindow* parent, const std::string& bytes, const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
   if (!bytes.empty()) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxLogNull quiet;  // a picture that does not decode leaves the box empty
     wxImage image(in, wxBITMAP_TYPE_ANY);
     if (image.IsOk()) bitmap_ = wxBitmap(image);
   }
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &PictureView::OnPaint, this);
 }
 
 void PictureView::OnPaint(wxPaintEvent&) {
-  wxAutoBufferedPaintDC dc(this);
-  wxWindow* parent = GetParent();
-  dc.SetBackground(wxBrush(parent ? parent->GetBackgroundColour() : GetBackgroundColour()));
-  dc.Clear();
+  wxPaintDC dc(this);
+  FillBackground(*this, dc);
   if (bitmap_.IsOk()) dc.DrawBitmap(bitmap_, 0, 0);
 }
 
@@ -149,7 +157,7 @@ void GridTable::Sync(wxGrid& view) {
 // ---------------------------------------------------------------- ListView
 
 ListView::ListView(wxWindow* parent, const ui::ListView& model, const wxPoint& pos, const wxSize& size)
-    : wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL), model_(model) {
+    : wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_THEME), model_(model) {
   long column = 0;
   for (const auto& c : model.Desc().columns) InsertColumn(column++, ToWx(c.title), wxLIST_FORMAT_LEFT, c.width);
 }

@@ -33,6 +33,7 @@ class LabelView : public wxWindow {
  public:
   LabelView(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size);
   void SetText(const wxString& text);
+  const wxString& Text() const { return text_; }
 
  private:
   void OnPaint(wxPaintEvent&);
@@ -100,10 +101,11 @@ class BalloonPopup : public wxPopupWindow {
   BalloonPopup(wxWindow* parent, const wxPoint& point, const wxString& text);
   ~BalloonPopup() override;
   static constexpr int kLifeMs = 5000;
+  // Hides the note now and deletes it once no handler of it runs.
+  void Dismiss();
 
  private:
   void OnPaint(wxPaintEvent&);
-  void Dismiss();
   wxString text_;
   wxTimer life_;
 };

@@ -47,6 +47,7 @@ class WxBackend final : public Backend {
   void DoProcessPendingEvents() override;
   void DoRunLoop(const std::function<bool()>& done) override;
   void DoScheduleChanged() override;
+  void DoWake() override;
   int DoMessageBox(const std::string& text, const std::string& title, int style) override;
 
   void DoWindowCreated(Window& window) override;

@@ -1,0 +1,463 @@
+// The wx backend in real windows: a small form through the run time, its
+// widgets checked against the model, and the widgets' events fed back.
+// GBK texts are written as bytes here (this file is compiled without a GBK
+// execution character set, like the backend itself).
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/weakref.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "assets/assets.h"
+#include "platform/ui/runtime.h"
+#include "platform/ui/wx/widgets.h"
+#include "platform/ui/wx/wx_backend.h"
+
+namespace {
+
+using ui::Event;
+using ui::Kind;
+
+// GBK bytes
+const char kLoad[] = "\xD4\xD8\xC8\xEB";                        // 载入
+const char kCategory[] = "\xCC\xFD\xCE\xEF\xB7\xD6\xC0\xE0\xA3\xBA";  // 听物分类：
+const char kJia[] = "\xBC\xD7";                                  // 甲
+const char kYi[] = "\xD2\xD2";                                   // 乙
+const char kShushan[] = "\xCA\xF1\xC9\xBD";                      // 蜀山
+const char kTitle[] = "\xB1\xEA\xCC\xE2";                        // 标题
+const char kBook[] = "\xCA\xE9";                                 // 书
+const char kEpisode2[] = "\xB5\xDA\x32\xBC\xAF";                 // 第2集
+const char kChapters[] = "\xD5\xC2\xBD\xDA";                     // 章节
+const char kTwoLines[] = "\xB5\xDA\xD2\xBB\xD0\xD0\r\n\xB5\xDA\xB6\xFE\xD0\xD0";  // 第一行\r\n第二行
+
+class ToolkitEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "wx_backend_test";
+    static char* argv[] = {name, nullptr};
+    ASSERT_TRUE(ui::StartToolkit(argc, argv));
+  }
+};
+const auto* const gEnvironment = testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+const ui::FormDesc& TestForm() {
+  static const ui::FormDesc form = [] {
+    ui::FormDesc f;
+    f.name = "main";
+    f.rect = {40, 40, 600, 460};
+    f.caption = kLoad;
+    f.icon = std::string(assets::Find("program.ico"));
+    f.events = {{Event::CloseQuery, "OnCloseQuery"}};
+    auto add = [&f](const char* name, Kind kind, const char* container, ui::Rect rect) -> ui::ControlDesc& {
+      ui::ControlDesc c;
+      c.name = name;
+      c.kind = kind;
+      c.container = container;
+      c.rect = rect;
+      f.controls.push_back(c);
+      return f.controls.back();
+    };
+    add("shadow", Kind::ShapeBox, "", {10, 11, 300, 40});
+    add("box", Kind::ShapeBox, "", {6, 7, 300, 40});
+    add("caption", Kind::Label, "box", {10, 8, 64, 24}).text = kCategory;
+    auto& load = add("load", Kind::Button, "box", {100, 8, 80, 24});
+    load.text = kLoad;
+    load.events = {{Event::Clicked, "OnLoad"}};
+    add("resume", Kind::CheckBox, "box", {190, 8, 100, 24}).events = {{Event::Clicked, "OnResume"}};
+    auto& pick = add("pick", Kind::ComboBox, "", {10, 60, 120, 200});
+    pick.items = {kJia, kYi};
+    pick.events = {{Event::SelectionChanged, "OnPick"}};
+    add("group", Kind::GroupBox, "", {5, 100, 300, 44});
+    add("key", Kind::EditBox, "group", {4, 12, 200, 24}).text = kShushan;
+    add("grid", Kind::Grid, "", {4, 150, 400, 150}).events = {{Event::DoubleClick, "OnOpen"}};
+    auto& list = add("list", Kind::ListView, "", {410, 10, 150, 200});
+    list.columns = {{kChapters, 100}, {"", 0}};
+    list.events = {{Event::DoubleClick, "OnChapter"}};
+    auto& banner = add("banner", Kind::PictureBox, "", {5, 320, 560, 104});
+    banner.image = std::string(assets::Find("banner.jpg"));
+    banner.events = {{Event::MouseDown, "OnBanner"}};
+    add("tick", Kind::Timer, "", {}).events = {{Event::Tick, "OnTick"}};
+    add("tip", Kind::BalloonTip, "", {});
+    return f;
+  }();
+  return form;
+}
+
+const ui::FormDesc& ModalForm() {
+  static const ui::FormDesc form = [] {
+    ui::FormDesc f;
+    f.name = "modal";
+    f.rect = {80, 80, 200, 150};
+    return f;
+  }();
+  return form;
+}
+
+class WxBackendTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"OnLoad", "OnResume", "OnPick", "OnOpen", "OnChapter", "OnTick", "OnBanner"})
+      handlers_.Bind(name, [this, name](int) { return Call(name); });
+    handlers_.Bind("OnCloseQuery", [this](int) {
+      Call("OnCloseQuery");
+      return closeAnswer_;
+    });
+    scope_ = std::make_unique<ui::RuntimeScope>(backend_, handlers_);
+    assertions_ = ui::ToolkitAssertionCount();
+  }
+  void TearDown() override { EXPECT_EQ(ui::ToolkitAssertionCount(), assertions_) << "toolkit assertions failed"; }
+
+  int Call(const std::string& name) {
+    ++calls_[name];
+    auto it = onCall_.find(name);
+    if (it != onCall_.end()) it->second();
+    return 0;
+  }
+
+  ui::Runtime& Rt() { return scope_->Get(); }
+  ui::Window& Main() {
+    if (!main_) main_ = &Rt().Load(TestForm());
+    return *main_;
+  }
+  template <class W>
+  W* Widget(const std::string& name) {
+    auto* widget = dynamic_cast<W*>(backend_.WidgetOf(Main()[name]));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  // Sends a widget's event as the toolkit does for a user's action.
+  static void Send(wxWindow* widget, wxEvent& event) {
+    event.SetEventObject(widget);
+    event.SetId(widget->GetId());
+    widget->GetEventHandler()->ProcessEvent(event);
+  }
+  void Settle() {
+    for (int i = 0; i < 20; ++i) Rt().ProcessPendingEvents();
+    backend_.FlushNow();
+  }
+
+  ui::WxBackend backend_;
+  ui::HandlerTable handlers_;
+  std::unique_ptr<ui::RuntimeScope> scope_;
+  ui::Window* main_ = nullptr;
+  std::map<std::string, int> calls_;
+  std::map<std::string, std::function<void()>> onCall_;
+  int closeAnswer_ = 1;
+  int assertions_ = 0;
+};
+
+TEST_F(WxBackendTest, WidgetsStandAtTheFormsPlacesWithTheirTexts) {
+  ui::Window& main = Main();
+  wxFrame* frame = backend_.FrameOf(main);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetSize(), wxSize(600, 460));
+  EXPECT_EQ(frame->GetTitle(), wxString(L"载入"));
+  EXPECT_TRUE(frame->IsShown());
+
+  // Inside a shape box: its child, at the place relative to the box.
+  wxWindow* box = backend_.WidgetOf(main["box"]);
+  auto* load = Widget<wxButton>("load");
+  ASSERT_TRUE(box && load);
+  EXPECT_EQ(load->GetParent(), box);
+  EXPECT_EQ(load->GetPosition(), wxPoint(100, 8));
+  EXPECT_EQ(load->GetLabel(), wxString(L"载入"));
+  // The later of two overlapping boxes lies on top: its window is above.
+  EXPECT_EQ(box->GetParent(), backend_.WidgetOf(main["shadow"])->GetParent());
+
+  // Inside a group box: a sibling, placed by adding the box's place.
+  auto* key = Widget<wxTextCtrl>("key");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->GetParent(), backend_.WidgetOf(main["group"])->GetParent());
+  EXPECT_EQ(key->GetPosition(), wxPoint(9, 112));
+  EXPECT_EQ(key->GetValue(), wxString(L"蜀山"));
+
+  EXPECT_EQ(Widget<ui::wxui::LabelView>("caption")->Text(), wxString(L"听物分类："));
+  auto* pick = Widget<wxChoice>("pick");
+  ASSERT_EQ(pick->GetCount(), 2u);
+  EXPECT_EQ(pick->GetString(1), wxString(L"乙"));
+  EXPECT_EQ(pick->GetSelection(), wxNOT_FOUND);
+  EXPECT_TRUE(Widget<ui::wxui::PictureView>("banner")->HasPicture());
+  EXPECT_EQ(backend_.WidgetOf(main["tick"]), nullptr);
+}
+
+TEST_F(WxBackendTest, ModelChangesReachTheWidgets) {
+  ui::Window& main = Main();
+  auto* load = Widget<wxButton>("load");
+  auto* key = Widget<wxTextCtrl>("key");
+  auto* resume = Widget<wxCheckBox>("resume");
+  auto* pick = Widget<wxChoice>("pick");
+
+  main["load"].SetText(kShushan);
+  EXPECT_EQ(load->GetLabel(), wxString(L"蜀山"));
+  main["key"].SetText(kTitle);
+  EXPECT_EQ(key->GetValue(), wxString(L"标题"));
+  main["load"].SetDisabled(true);
+  EXPECT_FALSE(load->IsEnabled());
+  main.Get<ui::CheckBox>("resume").SetChecked(true);
+  EXPECT_TRUE(resume->GetValue());
+  main.Get<ui::ComboBox>("pick").SetCurrentIndex(1);
+  EXPECT_EQ(pick->GetSelection(), 1);
+  main.SetCaption(kTitle);
+  EXPECT_EQ(backend_.FrameOf(main)->GetTitle(), wxString(L"标题"));
+
+  // A hidden container takes its contents along, also a group box's, which
+  // are its siblings.
+  main["group"].SetVisible(false);
+  EXPECT_FALSE(key->IsShown());
+  main["group"].SetVisible(true);
+  EXPECT_TRUE(key->IsShown());
+  main["box"].SetVisible(false);
+  EXPECT_FALSE(resume->IsShownOnScreen());
+
+  // Setting state from code is no user action: no handler runs.
+  EXPECT_EQ(calls_["OnResume"], 0);
+  EXPECT_EQ(calls_["OnPick"], 0);
+}
+
+TEST_F(WxBackendTest, UserActionsOnWidgetsRunTheHandlers) {
+  ui::Window& main = Main();
+  wxCommandEvent click(wxEVT_BUTTON);
+  Send(Widget<wxButton>("load"), click);
+  EXPECT_EQ(calls_["OnLoad"], 1);
+
+  auto* resume = Widget<wxCheckBox>("resume");
+  resume->SetValue(true);
+  wxCommandEvent tick(wxEVT_CHECKBOX);
+  tick.SetInt(1);
+  Send(resume, tick);
+  EXPECT_TRUE(main.Get<ui::CheckBox>("resume").Checked());
+  EXPECT_EQ(calls_["OnResume"], 1);
+
+  auto* pick = Widget<wxChoice>("pick");
+  pick->SetSelection(1);
+  wxCommandEvent choose(wxEVT_CHOICE);
+  choose.SetInt(1);
+  Send(pick, choose);
+  EXPECT_EQ(main.Get<ui::ComboBox>("pick").CurrentIndex(), 1);
+  EXPECT_EQ(calls_["OnPick"], 1);
+
+  // Typing reaches the model as GBK.
+  Widget<wxTextCtrl>("key")->SetValue(L"第2集");
+  EXPECT_EQ(main["key"].Text(), kEpisode2);
+
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  Send(Widget<wxWindow>("banner"), down);
+  EXPECT_EQ(calls_["OnBanner"], 1);
+}
+
+TEST_F(WxBackendTest, AModalWindowLeavesTheOlderWindowWithoutInput) {
+  ui::Window& main = Main();
+  ui::Runtime& rt = Rt();
+  auto* resume = Widget<wxCheckBox>("resume");
+  wxPanel* client = nullptr;
+  bool checked = false;
+  // Opened from a delayed call, so from inside the backend's own timer: the
+  // modal loop must still deliver the run time's timers and delayed calls.
+  rt.CallLater(10, [&] {
+    rt.LoadModal(ModalForm());
+    rt.QuitMessageLoop();
+  });
+  rt.CallLater(50, [&] {
+    client = dynamic_cast<wxPanel*>(resume->GetParent()->GetParent());
+    checked = client && !client->IsThisEnabled();
+    resume->SetValue(true);
+    wxCommandEvent tick(wxEVT_CHECKBOX);
+    Send(resume, tick);
+    rt.Find("modal")->Destroy();
+  });
+  rt.RunMessageLoop();
+  EXPECT_TRUE(checked) << "the main window's client area stays enabled under a modal window";
+  EXPECT_FALSE(main.Get<ui::CheckBox>("resume").Checked());
+  EXPECT_FALSE(resume->GetValue()) << "a refused click must leave the widget as the model is";
+  EXPECT_EQ(calls_["OnResume"], 0);
+  ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->IsThisEnabled());
+}
+
+TEST_F(WxBackendTest, GridFollowsTheModelInBatches) {
+  ui::Window& main = Main();
+  auto& grid = main.Get<ui::Grid>("grid");
+  grid.Clear();
+  grid.SetRowCount(1);
+  grid.SetColumnCount(3);
+  grid.SetCell(0, 0, kTitle);
+  grid.SetColumnWidth(0, 150);
+  grid.SetColumnWidth(2, 0);
+  grid.SetRowColours(0x0000FF, 0xFF0000);  // red, blue as COLORREF
+  for (int row = 1; row <= 1000; ++row) {
+    grid.AddRow(row);
+    grid.SetCell(row, 0, kBook + std::to_string(row));
+    grid.SetCell(row, 2, "hidden");
+    Rt().ProcessPendingEvents();
+  }
+  grid.SelectCell(5, 0);
+  Settle();
+
+  auto* view = Widget<wxGrid>("grid");
+  ASSERT_EQ(view->GetNumberRows(), 1000);
+  ASSERT_EQ(view->GetNumberCols(), 3);
+  EXPECT_EQ(view->GetColLabelValue(0), wxString(L"标题"));
+  EXPECT_EQ(view->GetCellValue(0, 0), wxString(L"书1"));
+  EXPECT_EQ(view->GetCellValue(999, 0), wxString(L"书1000"));
+  EXPECT_EQ(view->GetColSize(0), 150);
+  EXPECT_EQ(view->GetColSize(2), 0);
+  EXPECT_TRUE(view->IsInSelection(4, 0));
+  EXPECT_FALSE(view->IsInSelection(5, 0));
+  wxGridCellAttr* odd = view->GetTable()->GetAttr(0, 0, wxGridCellAttr::Any);
+  wxGridCellAttr* even = view->GetTable()->GetAttr(1, 0, wxGridCellAttr::Any);
+  EXPECT_EQ(odd->GetBackgroundColour(), wxColour(255, 0, 0));
+  EXPECT_EQ(even->GetBackgroundColour(), wxColour(0, 0, 255));
+  odd->DecRef();
+  even->DecRef();
+
+  // A double-click on the toolkit's row 7 is the model's row 8.
+  wxGridEvent twice(view->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, view, 7, 0);
+  view->GetEventHandler()->ProcessEvent(twice);
+  EXPECT_EQ(grid.CurrentRow(), 8);
+  EXPECT_EQ(calls_["OnOpen"], 1);
+
+  grid.Clear();
+  Settle();
+  EXPECT_EQ(view->GetNumberRows(), 0);
+  EXPECT_FALSE(view->IsSelection());
+}
+
+TEST_F(WxBackendTest, ListViewFollowsTheModel) {
+  ui::Window& main = Main();
+  auto& list = main.Get<ui::ListView>("list");
+  for (int i = 1; i <= 3; ++i) {
+    int item = list.AddItem();
+    list.SetItemText(item, 0, i == 2 ? kEpisode2 : "x");
+    list.SetItemText(item, 1, "http://127.0.0.1/" + std::to_string(i));
+  }
+  list.SetCurrentItem(2);
+  Settle();
+  auto* view = Widget<wxListCtrl>("list");
+  ASSERT_EQ(view->GetItemCount(), 3);
+  EXPECT_EQ(view->GetItemText(1, 0), wxString(L"第2集"));
+  EXPECT_EQ(view->GetColumnWidth(1), 0);
+  EXPECT_EQ(view->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+
+  wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, view->GetId());
+  activate.m_itemIndex = 0;
+  Send(view, activate);
+  EXPECT_EQ(list.CurrentItem(), 0);
+  EXPECT_EQ(calls_["OnChapter"], 1);
+  Settle();
+  EXPECT_EQ(view->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+}
+
+TEST_F(WxBackendTest, TheCloseBoxAsksTheModel) {
+  ui::Window& main = Main();
+  Rt().TrayPut(main, std::string(assets::Find("program.ico")), kLoad);
+  wxWeakRef<wxFrame> frame = backend_.FrameOf(main);
+  closeAnswer_ = 0;
+  frame->Close();
+  EXPECT_EQ(calls_["OnCloseQuery"], 1);
+  EXPECT_TRUE(main.Exists());
+  EXPECT_TRUE(frame && frame->IsShown());
+
+  closeAnswer_ = 1;
+  frame->Close();
+  EXPECT_EQ(calls_["OnCloseQuery"], 2);
+  EXPECT_FALSE(main.Exists());
+  EXPECT_EQ(backend_.FrameOf(main), nullptr);
+  // The message loop deletes it once its close handler is off the stack.
+  std::function<void()> check = [&] {
+    if (!frame || Rt().NowMs() > 3000) return Rt().QuitMessageLoop();
+    Rt().CallLater(20, check);
+  };
+  Rt().CallLater(0, check);
+  Rt().RunMessageLoop();
+  EXPECT_FALSE(frame) << "the destroyed window's frame was never deleted";
+}
+
+TEST_F(WxBackendTest, PendingEventsCanBeProcessedFromInsideAHandler) {
+  Main();
+  auto* load = Widget<wxButton>("load");
+  int depth = 0;
+  int deepest = 0;
+  onCall_["OnLoad"] = [&] {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (depth < 3) {
+      // A click queued while the handler runs re-enters it.
+      load->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_BUTTON, load->GetId()));
+      for (int i = 0; i < 5; ++i) Rt().ProcessPendingEvents();
+    }
+    --depth;
+  };
+  wxCommandEvent click(wxEVT_BUTTON);
+  Send(load, click);
+  EXPECT_EQ(deepest, 3);
+  EXPECT_EQ(calls_["OnLoad"], 3);
+}
+
+TEST_F(WxBackendTest, TheMessageLoopRunsTimersUntilQuit) {
+  ui::Window& main = Main();
+  auto& timer = main.Get<ui::Timer>("tick");
+  onCall_["OnTick"] = [&] {
+    if (calls_["OnTick"] == 3) {
+      timer.SetInterval(0);
+      Rt().QuitMessageLoop();
+    }
+  };
+  timer.SetInterval(20);
+  const long long start = Rt().NowMs();
+  Rt().RunMessageLoop();
+  EXPECT_EQ(calls_["OnTick"], 3);
+  EXPECT_GE(Rt().NowMs() - start, 60);
+}
+
+TEST_F(WxBackendTest, WorkPostedFromAnotherThreadWakesTheIdleLoop) {
+  Main();
+  const long long start = Rt().NowMs();
+  long long ranAt = -1;
+  std::thread poster([this, &ranAt] {
+    // Late enough for the new window's own events to have settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Rt().Post([this, &ranAt] {
+      ranAt = Rt().NowMs();
+      Rt().QuitMessageLoop();
+    });
+  });
+  // Only a far-off fallback is scheduled: the loop sleeps in the toolkit
+  // until the post wakes it (without the wake-up it would sleep 10 s).
+  Rt().CallLater(10000, [this] { Rt().QuitMessageLoop(); });
+  Rt().RunMessageLoop();
+  poster.join();
+  ASSERT_GE(ranAt, 0);
+  EXPECT_LT(ranAt - start, 5000) << "the posted work waited for the next timer instead of waking the loop";
+}
+
+TEST_F(WxBackendTest, ABalloonShowsAtItsPointAndGoesOnAClick) {
+  ui::Window& main = Main();
+  main.Get<ui::BalloonTip>("tip").Show(400, 300, kTwoLines, 1, true);
+  ui::wxui::BalloonPopup* popup = nullptr;
+  for (wxWindow* child : backend_.FrameOf(main)->GetChildren())
+    if (auto* p = dynamic_cast<ui::wxui::BalloonPopup*>(child)) popup = p;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->IsShown());
+  const wxRect rect = popup->GetScreenRect();
+  EXPECT_LE(rect.GetBottom(), 300);
+  EXPECT_TRUE(rect.GetLeft() <= 400 && rect.GetRight() >= 400);
+  EXPECT_GT(rect.height, 2 * popup->GetCharHeight()) << "both lines must fit";
+  wxWeakRef<ui::wxui::BalloonPopup> alive(popup);
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  Send(popup, down);
+  EXPECT_FALSE(popup->IsShown());
+  // Deleted at the toolkit's next idle time, which the message loop must
+  // give it.
+  std::function<void()> check = [&] {
+    if (!alive || Rt().NowMs() > 3000) return Rt().QuitMessageLoop();
+    Rt().CallLater(20, check);
+  };
+  Rt().CallLater(0, check);
+  Rt().RunMessageLoop();
+  EXPECT_FALSE(alive) << "the dismissed note was never deleted: no idle time in the loop";
+}
+
+}  // namespace
