@@ -1,4 +1,5 @@
 #include "assets/assets.h"
+#include "forms/form_builder.h"
 #include "forms/forms.h"
 
 namespace forms {
@@ -15,73 +16,38 @@ const ui::FormDesc& MainForm() {
     f.icon = std::string(assets::Find("program.ico"));
     f.events = {{Event::Created, "MainWindow_Created"}, {Event::CloseQuery, "MainWindow_CloseQuery"}};
 
-    auto add = [&f](const char* name, Kind kind, const char* container, ui::Rect rect) -> ui::ControlDesc& {
-      ui::ControlDesc c;
-      c.name = name;
-      c.kind = kind;
-      c.container = container;
-      c.rect = rect;
-      f.controls.push_back(c);
-      return f.controls.back();
-    };
-
-    add("外形框1", Kind::ShapeBox, "", {10, 11, 558, 40});
-    add("外形框2", Kind::ShapeBox, "", {6, 7, 558, 41});
-    add("标签1", Kind::Label, "外形框2", {10, 8, 64, 24}).text = "听物分类：";
+    Add(f, "外形框1", Kind::ShapeBox, "", {10, 11, 558, 40});
+    Add(f, "外形框2", Kind::ShapeBox, "", {6, 7, 558, 41});
+    Add(f, "标签1", Kind::Label, "外形框2", {10, 8, 64, 24}, "听物分类：");
     {
-      auto& c = add("组合框1", Kind::ComboBox, "外形框2", {77, 10, 149, 200});
+      auto& c = Add(f, "组合框1", Kind::ComboBox, "外形框2", {77, 10, 149, 200});
       c.items = {"玄幻小说", "文学故事", "热门歌曲", "英语读物", "经典文学", "二人转",
                  "百家讲坛", "武侠小说", "历史评书", "恐怖悬幻", "历史军事", "都市言情",
                  "纪实文学", "侦探小说", "人物纪实", "儿童读物", "相声小品", "人文社科"};
       c.current = 0;  // a drop-down list shows its first category from the start
       c.events = {{Event::SelectionChanged, "CategoryCombo_Changed"}};
     }
+    AddButton(f, "按钮1", "外形框2", {230, 10, 112, 21}, "载入小说列表", "LoadCategory");
+    Add(f, "选择框1", Kind::CheckBox, "外形框2", {346, 8, 208, 25}, "继续上次播放").events = {
+        {Event::Clicked, "ResumeCheckbox_Clicked"}};
+    Add(f, "高级表格1", Kind::Grid, "", {4, 53, 560, 198}).events = {{Event::DoubleClick, "OpenSelectedBook"}};
+    Add(f, "标签2", Kind::Label, "", {152, 152, 248, 32}, "正在读取服务器信息请稍等■□□□□").visible = false;
+    Add(f, "时钟1", Kind::Timer, "", {}).events = {{Event::Tick, "AnimateStatusText"}};
+    Add(f, "时钟2", Kind::Timer, "", {}).events = {{Event::Tick, "ResumeTimer_Tick"}};
+    Add(f, "外形框3", Kind::ShapeBox, "", {5, 256, 560, 40});
+    Add(f, "标签3", Kind::Label, "外形框3", {10, 8, 129, 24}, "共  页   当前第  页");
+    AddButton(f, "按钮_首页", "外形框3", {147, 8, 72, 24}, "首页", "FirstListPage");
+    AddButton(f, "按钮_上一页", "外形框3", {218, 8, 64, 24}, "上一页", "PreviousListPage");
+    AddButton(f, "按钮_下一页", "外形框3", {281, 8, 66, 24}, "下一页", "NextListPage");
+    AddButton(f, "按钮_尾页", "外形框3", {346, 8, 64, 24}, "尾页", "LastListPage");
+    AddButton(f, "按钮_转到", "外形框3", {409, 8, 48, 24}, "转到", "GoToListPage");
+    Add(f, "编辑框1", Kind::EditBox, "外形框3", {457, 8, 48, 24});
+    Add(f, "标签4", Kind::Label, "外形框3", {514, 8, 24, 24}, "页");
+    Add(f, "分组框1", Kind::GroupBox, "", {5, 300, 560, 44});
+    Add(f, "编辑框2", Kind::EditBox, "分组框1", {4, 12, 456, 24}, "蜀山");
+    AddButton(f, "按钮2", "分组框1", {472, 12, 80, 24}, "搜书", "SearchBooks");
     {
-      auto& c = add("按钮1", Kind::Button, "外形框2", {230, 10, 112, 21});
-      c.text = "载入小说列表";
-      c.events = {{Event::Clicked, "LoadCategory"}};
-    }
-    {
-      auto& c = add("选择框1", Kind::CheckBox, "外形框2", {346, 8, 208, 25});
-      c.text = "继续上次播放";
-      c.events = {{Event::Clicked, "ResumeCheckbox_Clicked"}};
-    }
-    add("高级表格1", Kind::Grid, "", {4, 53, 560, 198}).events = {{Event::DoubleClick, "OpenSelectedBook"}};
-    {
-      auto& c = add("标签2", Kind::Label, "", {152, 152, 248, 32});
-      c.text = "正在读取服务器信息请稍等■□□□□";
-      c.visible = false;
-    }
-    add("时钟1", Kind::Timer, "", {}).events = {{Event::Tick, "AnimateStatusText"}};
-    add("时钟2", Kind::Timer, "", {}).events = {{Event::Tick, "ResumeTimer_Tick"}};
-    add("外形框3", Kind::ShapeBox, "", {5, 256, 560, 40});
-    add("标签3", Kind::Label, "外形框3", {10, 8, 129, 24}).text = "共  页   当前第  页";
-    struct Pager {
-      const char* name;
-      ui::Rect rect;
-      const char* caption;
-      const char* handler;
-    };
-    for (const Pager& p : {Pager{"按钮_首页", {147, 8, 72, 24}, "首页", "FirstListPage"},
-                           Pager{"按钮_上一页", {218, 8, 64, 24}, "上一页", "PreviousListPage"},
-                           Pager{"按钮_下一页", {281, 8, 66, 24}, "下一页", "NextListPage"},
-                           Pager{"按钮_尾页", {346, 8, 64, 24}, "尾页", "LastListPage"},
-                           Pager{"按钮_转到", {409, 8, 48, 24}, "转到", "GoToListPage"}}) {
-      auto& c = add(p.name, Kind::Button, "外形框3", p.rect);
-      c.text = p.caption;
-      c.events = {{Event::Clicked, p.handler}};
-    }
-    add("编辑框1", Kind::EditBox, "外形框3", {457, 8, 48, 24});
-    add("标签4", Kind::Label, "外形框3", {514, 8, 24, 24}).text = "页";
-    add("分组框1", Kind::GroupBox, "", {5, 300, 560, 44});
-    add("编辑框2", Kind::EditBox, "分组框1", {4, 12, 456, 24}).text = "蜀山";
-    {
-      auto& c = add("按钮2", Kind::Button, "分组框1", {472, 12, 80, 24});
-      c.text = "搜书";
-      c.events = {{Event::Clicked, "SearchBooks"}};
-    }
-    {
-      auto& c = add("图片框1", Kind::PictureBox, "", {5, 345, 560, 104});
+      auto& c = Add(f, "图片框1", Kind::PictureBox, "", {5, 345, 560, 104});
       c.image = std::string(assets::Find("banner.jpg"));
       c.events = {{Event::MouseDown, "Banner_MouseDown"}};
     }

@@ -74,6 +74,10 @@ class Control {
   bool UserMouseDown();      // picture box
   bool UserType(const std::string& text);  // edit box
 
+  // A command from the control's own user interface (a media player's
+  // transport buttons); false when the control has no such command.
+  virtual bool UserCommand(int /*command*/, int /*value*/) { return false; }
+
   // Its window is being destroyed: a control that holds resources of its own
   // (a media engine) lets them go here.
   virtual void OnWindowDestroyed() {}

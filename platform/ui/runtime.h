@@ -23,6 +23,13 @@ namespace ui {
 
 using Handler = std::function<int(int)>;
 
+// A handler for a routine that takes no argument and answers nothing.
+template <void (*Routine)()>
+int Call(int) {
+  Routine();
+  return 0;
+}
+
 // Handler routines by name. Forms name them; the program binds them.
 class HandlerTable {
  public:

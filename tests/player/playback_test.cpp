@@ -14,21 +14,9 @@ namespace {
 
 class PlaybackTest : public ProgramTest {
  protected:
-  // Opens `id` in the player window, runs `body` inside it, then closes it.
   void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body,
                 const std::function<void()>& afterMain = {}) {
-    LoadMain();
-    if (afterMain) afterMain();
-    gBookTitle = " 蜀山 ";
-    gBookId = id;
-    bool ran = false;
-    WhenIdle([&] {
-      body(*PlayerWnd());
-      ran = true;
-      if (PlayerWnd()) PlayerWnd()->Destroy();
-    });
-    rt().LoadModal(forms::PlayerForm());
-    EXPECT_TRUE(ran);
+    WithPlayer(id, " 蜀山 ", body, afterMain);
   }
   static ui::ListView& List(ui::Window& w) { return w.Get<ui::ListView>("超级列表框1"); }
   static media::MediaPlayer& Control(ui::Window& w) { return w.Get<media::MediaPlayer>("播放器1"); }

@@ -69,20 +69,8 @@ TEST_F(PlayerWindowTest, OpeningABookRecordsItsPlaceAndListsItsFirstChapterPage)
 
 class ChapterPageTest : public ProgramTest {
  protected:
-  // Opens the book with `id` as if its row had been double-clicked, runs
-  // `body` inside the open player window, then closes it.
   void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body) {
-    LoadMain();
-    gBookTitle = " 测试书 ";
-    gBookId = id;
-    bool ran = false;
-    WhenIdle([&] {
-      body(*PlayerWnd());
-      ran = true;
-      if (PlayerWnd()) PlayerWnd()->Destroy();
-    });
-    rt().LoadModal(forms::PlayerForm());
-    EXPECT_TRUE(ran);
+    WithPlayer(id, " 测试书 ", body);
   }
   static ui::ListView& List(ui::Window& w) { return w.Get<ui::ListView>("超级列表框1"); }
 };

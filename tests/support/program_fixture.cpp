@@ -62,6 +62,22 @@ void ProgramTest::WhenIdle(std::function<void()> action, long long delayMs) {
   });
 }
 
+void ProgramTest::WithPlayer(const std::string& bookId, const std::string& title,
+                             const std::function<void(ui::Window&)>& body, const std::function<void()>& afterMain) {
+  LoadMain();
+  if (afterMain) afterMain();
+  gBookTitle = title;
+  gBookId = bookId;
+  bool ran = false;
+  WhenIdle([&] {
+    body(*PlayerWnd());
+    ran = true;
+    if (PlayerWnd()) PlayerWnd()->Destroy();
+  });
+  rt().LoadModal(forms::PlayerForm());
+  EXPECT_TRUE(ran) << "the player window's test body never ran";
+}
+
 int ProgramTest::RunProgram() { return ui::headless::RunProgram([] { StartProgram(); }); }
 
 std::string ProgramTest::RecordPath() const { return backend_.ProgramDirectory() + "/Record.ini"; }

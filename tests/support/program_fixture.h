@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ class ProgramTest : public ::testing::Test {
   // Runs `action` as input at the first moment, from `delayMs` on, when no
   // list load, chapter-page load or playlist build is running beneath.
   void WhenIdle(std::function<void()> action, long long delayMs = 1);
+  // Loads the main window, makes `bookId` the current book and opens the
+  // player window for it; `body` runs inside once its first load has ended,
+  // then the window is destroyed. `afterMain` runs before the book opens.
+  void WithPlayer(const std::string& bookId, const std::string& title,
+                  const std::function<void(ui::Window&)>& body, const std::function<void()>& afterMain = {});
   // Runs the program's entry until it ends the process; the exit code.
   int RunProgram();
 
