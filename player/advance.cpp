@@ -39,7 +39,7 @@ void Player_PlayStateChanged(int state) {
   }
 
   if (player.State() == ui::WindowState::Minimised) {
-    const BalloonPoint point = LocateTrayBalloonPoint("Korvane听书");
+    const BalloonPoint point = LocateTrayBalloonPoint(kTrayTip);
     player.Get<ui::BalloonTip>("汽球提示框1")
         .Show(point.x, point.y, BalloonText(gBookTitle, gChapterPage, gChapterIndex), -1, true);
   }

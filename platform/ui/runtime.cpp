@@ -10,6 +10,9 @@ namespace ui {
 namespace {
 
 Runtime* gRuntime = nullptr;
+// Handles are unique for the whole process, across run times, so that state
+// kept per handle elsewhere never passes to a later window.
+int gNextHandle = 0x10010;
 void (*gFatalHook)(const std::string&) = nullptr;
 
 // Keeps the loop depth right on every way out, exceptions included (the
@@ -108,8 +111,8 @@ Window& Runtime::Load(const FormDesc& form) {
   for (const auto& c : form.controls) check(c.events);
 
   bool modal = false;
-  windows_.push_back(std::make_unique<Window>(*this, form, nextHandle_, modal));
-  nextHandle_ += 0x10;
+  windows_.push_back(std::make_unique<Window>(*this, form, gNextHandle, modal));
+  gNextHandle += 0x10;
   Window& w = *windows_.back();
   for (const auto& desc : form.controls) {
     std::unique_ptr<Control> control;

@@ -209,7 +209,6 @@ class Runtime {
   std::vector<Window*> modalStack_;
   std::vector<Delayed> delayed_;
   long long seq_ = 0;
-  int nextHandle_ = 0x10010;
   int loopDepth_ = 0;
   bool quitLoop_ = false;
   unsigned random_ = 1;

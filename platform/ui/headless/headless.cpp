@@ -129,6 +129,10 @@ int Backend::DoMessageBox(const std::string& text, const std::string& title, int
 
 void Backend::DoEndProcess(int code) { throw ProgramExit{code}; }
 
+void Backend::DoWindowChanged(Window& window, Change change) {
+  if (change.prop == Prop::Opacity) opacity_history_[window.Handle()].push_back(window.Opacity());
+}
+
 int RunProgram(const std::function<void()>& program) {
   try {
     program();

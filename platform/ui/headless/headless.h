@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ class Backend final : public ui::Backend {
   // A fresh directory holding the program (removed with the backend).
   const std::string& ProgramDirectory() const { return programDir_; }
   void SetOpacitySupported(bool supported) { opacity_ = supported; }
+  // Every opacity a window was given, in order.
+  const std::vector<int>& OpacityHistory(int handle) { return opacity_history_[handle]; }
   // How many times events were processed: each idle pass costs 1 ms.
   long long PendingPasses() const { return passes_; }
 
@@ -73,6 +76,7 @@ class Backend final : public ui::Backend {
   std::time_t DoWallClock() override { return wallClock_; }
   bool DoCanSetOpacity() override { return opacity_; }
   [[noreturn]] void DoEndProcess(int code) override;
+  void DoWindowChanged(Window& window, Change change) override;
 
  private:
   struct Input {
@@ -103,6 +107,7 @@ class Backend final : public ui::Backend {
   std::string programDir_;
   std::string programPath_;
   bool opacity_ = true;
+  std::map<int, std::vector<int>> opacity_history_;
 };
 
 // Runs `program` (for instance the program's entry) until it ends the
