@@ -19,7 +19,12 @@ const site::BookInfo& BookAt(char letter, int page, int row) {
 
 class ListPagesTest : public ProgramTest {
  protected:
-  void SetUp() override { LoadMain(); }
+  void SetUp() override {
+    LoadMain();
+    waitedAtStart_ = backend_.WaitedMs();  // the fade-in waits too
+  }
+  long long Waited() const { return backend_.WaitedMs() - waitedAtStart_; }
+  long long waitedAtStart_ = 0;
   ui::ComboBox& Combo() { return Main().Get<ui::ComboBox>("组合框1"); }
   int RequestsFor(const std::string& target) {
     int n = 0;
@@ -53,7 +58,7 @@ TEST_F(ListPagesTest, PickingACategoryLoadsItsFirstPageIntoTheGrid) {
   EXPECT_FALSE(Main()["标签2"].Visible());
   EXPECT_EQ(Main().Get<ui::Timer>("时钟1").Interval(), 0);
   EXPECT_FALSE(Main()["按钮1"].Disabled());
-  EXPECT_EQ(backend_.WaitedMs(), 0);
+  EXPECT_EQ(Waited(), 0);
 }
 
 TEST_F(ListPagesTest, LoadButtonLoadsTheShownCategoryAndRecordsNothing) {
@@ -73,7 +78,7 @@ TEST_F(ListPagesTest, ShortFirstTextIsRefusedAndTheSecondReadFollowsFiveSecondsL
   site_.Script("/0-w.html", {{200, std::string(49, 'x')}, {200, Gbk(good)}});
   ASSERT_TRUE(Combo().UserPick(0));
   EXPECT_EQ(RequestsFor("/0-w.html"), 2);
-  EXPECT_EQ(backend_.WaitedMs(), 5000);
+  EXPECT_EQ(Waited(), 5000);
   // The second read takes the body as it came: rows and count come from it.
   EXPECT_EQ(Grid().RowCount(), 8);
   EXPECT_EQ(gListPageCount, 2);
@@ -84,7 +89,7 @@ TEST_F(ListPagesTest, FiftyBytesWithoutTheMarkerAreAcceptedAtOnce) {
   site_.Script("/0-d.html", {{200, std::string(50, 'x')}});
   ASSERT_TRUE(Combo().UserPick(1));
   EXPECT_EQ(RequestsFor("/0-d.html"), 1);
-  EXPECT_EQ(backend_.WaitedMs(), 0);
+  EXPECT_EQ(Waited(), 0);
   EXPECT_EQ(Grid().RowCount(), 1);
   EXPECT_EQ(Main()["标签3"].Text(), "共0页  当前第1页");
   EXPECT_TRUE(Main()["按钮_上一页"].Disabled());
@@ -99,7 +104,7 @@ TEST_F(ListPagesTest, APageRefusedTwiceShowsTheErrorAndKeepsTheLastCounter) {
   site_.Script("/0-h.html", {{200, empty}, {200, Gbk(empty)}});
   ASSERT_TRUE(Combo().UserPick(15));
   EXPECT_EQ(RequestsFor("/0-h.html"), 2);
-  EXPECT_EQ(backend_.WaitedMs(), 5000);
+  EXPECT_EQ(Waited(), 5000);
   EXPECT_EQ(Main()["标签1"].Text(), "读取网页数据错误");
   EXPECT_FALSE(Main()["标签2"].Visible());
   EXPECT_EQ(Main().Get<ui::Timer>("时钟1").Interval(), 0);

@@ -14,7 +14,7 @@ namespace {
 using StartupTest = ProgramTest;
 
 TEST_F(StartupTest, FirstStartWritesTheNoteAndThePathThenClosesWithCodeZero) {
-  backend_.After(100, [] { MainWnd().UserClose(); });
+  backend_.After(3000, [] { MainWnd().UserClose(); });  // after the fade-in
   EXPECT_FALSE(files::Exists(RecordPath()));
   EXPECT_EQ(RunProgram(), 0);
 

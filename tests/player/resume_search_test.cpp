@@ -25,9 +25,11 @@ class ResumeTest : public ProgramTest {
 
 TEST_F(ResumeTest, StartReopensTheSavedBookAndPlaysTheSavedChapter) {
   SaveResume("7", "2", "5", "2", "6");  // 蜀山: row 5 of page 2 of 武侠小说
+  // The main window's creation (with its 1.6 s fade-in and the two list
+  // loads) ends near 1.7 s; the book opens about 1.55 s after that.
   bool early = true, checked = false;
-  backend_.At(1500, [&] { early = PlayerWnd() != nullptr; });
-  backend_.At(2500, [&] {
+  backend_.At(3150, [&] { early = PlayerWnd() != nullptr; });
+  backend_.At(4500, [&] {
     ui::Window* player = PlayerWnd();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(gBookId, "Book/p0025");
@@ -83,7 +85,8 @@ TEST_F(ResumeTest, TheResumeWaitsForAListLoadRunningWhenItsTimerFires) {
     opened = PlayerWnd() != nullptr;
     if (PlayerWnd()) PlayerWnd()->Destroy();
   });
-  while (backend_.Now() < 3100) rt().ProcessPendingEvents();
+  const long long end = backend_.Now() + 3100;
+  while (backend_.Now() < end) rt().ProcessPendingEvents();
   EXPECT_TRUE(opened);
 }
 
