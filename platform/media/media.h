@@ -1,5 +1,6 @@
-// The media player control: an address or a playlist, play and stop, and a
-// play-state event with the numbers the program's handlers compare against.
+// The media player control: an address or a playlist, play, pause and stop, a
+// play-state event with the numbers the program's handlers compare against,
+// and what its own transport bar needs: commands, position and a status line.
 // An Engine makes the sound: libmpv in the program, a simulated one on the
 // run time's clock in tests.
 #pragma once
@@ -31,6 +32,12 @@ enum PlayState : int {
   kReady = 10,
   kReconnecting = 11,
 };
+
+// Commands of the control's transport bar (UserCommand). The numbers live in
+// platform/ui/form.h, where the toolkit's bar takes them from.
+constexpr int kCommandPlayPause = ui::kMediaPlayPause;  // play when stopped, else pause/resume
+constexpr int kCommandStop = ui::kMediaStop;
+constexpr int kCommandVolume = ui::kMediaVolume;        // value: 0..100
 
 class Media {
  public:
@@ -70,6 +77,9 @@ class Engine {
   struct Sink {
     virtual void OnStarted() = 0;
     virtual void OnEnded(bool error) = 0;
+    // While playing: the position entered another whole second, or the
+    // duration became known or changed.
+    virtual void OnTime() = 0;
 
    protected:
     ~Sink() = default;
@@ -81,6 +91,13 @@ class Engine {
   virtual void Open(const std::string& url) = 0;
   // No callbacks for the item stopped.
   virtual void Stop() = 0;
+  // Holds the item that plays where it is, or lets it go on; no callbacks.
+  // Open and Stop end a pause.
+  virtual void Pause(bool paused) = 0;
+  // Seconds into the item that plays and its length; 0 before it plays, when
+  // nothing is open, and for a length not known (yet).
+  virtual double Position() const = 0;
+  virtual double Duration() const = 0;
   virtual void SetVolume(int percent) = 0;
 };
 
@@ -105,10 +122,27 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   const std::string& Url() const { return url_; }
 
   // Plays the current item of the current playlist (the first one after a
-  // new list or the end of the list); nothing when one is already playing.
+  // new list or the end of the list); resumes a paused item; nothing when one
+  // is already playing.
   void Play();
   // Harmless when nothing plays.
   void Stop();
+  // Holds the item that plays (state kPaused) and lets it go on from there
+  // (kPlaying again); nothing in any other state. A pause is no end.
+  void Pause();
+  void Resume();
+
+  // Seconds into the item that plays and its length (0 while not known).
+  double Position() const;
+  double Duration() const;
+
+  // The transport bar: kCommandPlayPause, kCommandStop, kCommandVolume. False
+  // for another command or when the user cannot reach the control.
+  bool UserCommand(int command, int value) override;
+  // Text() is the bar's status line, in GBK: "播放 02:13/03:00",
+  // "暂停 02:13/03:00", "连接中..." or "停止". Updated as the position passes
+  // whole seconds.
+  static std::string StatusText(int state, double position, double duration);
 
   // The live current playlist: Clear and Append on it act on the control.
   PlaylistRef CurrentPlaylist() { return playlist_; }
@@ -130,6 +164,7 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   void OnWindowDestroyed() override;
   void OnStarted() override;
   void OnEnded(bool error) override;
+  void OnTime() override;
 
   void OpenItem(int index);
   void ItemEnded();
@@ -138,6 +173,7 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   void Shutdown();
   bool Gone();
   void SetState(int state);
+  void ShowStatus();
 
   std::unique_ptr<Engine> engine_;
   PlaylistRef playlist_;

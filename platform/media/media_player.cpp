@@ -1,14 +1,35 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/media/media.h"
 
 namespace media {
 
 namespace {
-// While an item plays, how often the control looks whether its window still
-// exists: the run time tells controls nothing when their window goes, and a
-// closed player must fall silent.
+
+// The status line's words in GBK: this library is compiled without a GBK
+// execution character set.
+const char kPlayingWord[] = "\xB2\xA5\xB7\xC5";           // 播放
+const char kPausedWord[] = "\xD4\xDD\xCD\xA3";            // 暂停
+const char kStoppedWord[] = "\xCD\xA3\xD6\xB9";           // 停止
+const char kConnectingWord[] = "\xC1\xAC\xBD\xD3\xD6\xD0...";  // 连接中...
+
+// 02:13, or 1:02:13 from an hour on.
+std::string Clock(long long seconds) {
+  char out[32];
+  if (seconds >= 3600)
+    std::snprintf(out, sizeof out, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  else
+    std::snprintf(out, sizeof out, "%02lld:%02lld", seconds / 60, seconds % 60);
+  return out;
+}
+
+long long WholeSeconds(double seconds, bool rounded) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) return 0;
+  return static_cast<long long>(rounded ? std::floor(seconds + 0.5) : std::floor(seconds));
+}
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   size_t i = 0;
@@ -38,6 +59,7 @@ MediaPlayer::MediaPlayer(ui::Window& owner, const ui::ControlDesc& desc, std::un
   playlist_->player_ = this;
   engine_->SetSink(this);
   engine_->SetVolume(volume_);
+  SetText(StatusText(state_, 0, 0));
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -81,8 +103,63 @@ void MediaPlayer::SetUrl(const std::string& url) {
 }
 
 void MediaPlayer::Play() {
+  if (state_ == kPaused) return Resume();
   if (open_ || Gone() || playlist_->Count() == 0) return;
   OpenItem(index_ >= 0 && index_ < playlist_->Count() ? index_ : 0);
+}
+
+void MediaPlayer::Pause() {
+  if (!open_ || state_ != kPlaying || Gone()) return;
+  engine_->Pause(true);
+  SetState(kPaused);
+}
+
+void MediaPlayer::Resume() {
+  if (!open_ || state_ != kPaused || Gone()) return;
+  engine_->Pause(false);
+  SetState(kPlaying);
+}
+
+double MediaPlayer::Position() const { return open_ ? engine_->Position() : 0; }
+
+double MediaPlayer::Duration() const { return open_ ? engine_->Duration() : 0; }
+
+bool MediaPlayer::UserCommand(int command, int value) {
+  if (!Reachable()) return false;
+  switch (command) {
+    case kCommandPlayPause:
+      if (state_ == kPlaying)
+        Pause();
+      else
+        Play();
+      return true;
+    case kCommandStop:
+      Stop();
+      return true;
+    case kCommandVolume:
+      SetVolume(value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string MediaPlayer::StatusText(int state, double position, double duration) {
+  std::string word;
+  switch (state) {
+    case kPlaying: word = kPlayingWord; break;
+    case kPaused: word = kPausedWord; break;
+    case kTransitioning:
+    case kBuffering:
+    case kWaiting:
+    case kReconnecting:
+      return kConnectingWord;
+    default:
+      return kStoppedWord;
+  }
+  std::string line = word + " " + Clock(WholeSeconds(position, false));
+  if (const long long length = WholeSeconds(duration, true); length > 0) line += "/" + Clock(length);
+  return line;
 }
 
 void MediaPlayer::Stop() {
@@ -140,6 +217,11 @@ void MediaPlayer::OnStarted() {
 
 void MediaPlayer::OnEnded(bool /*error*/) { ItemEnded(); }
 
+void MediaPlayer::OnTime() {
+  if (!open_ || !Owner().Exists()) return;
+  if (state_ == kPlaying || state_ == kPaused) ShowStatus();
+}
+
 void MediaPlayer::ItemEnded() {
   if (Gone() || !open_) return;
   open_ = false;
@@ -173,8 +255,12 @@ void MediaPlayer::SetState(int state) {
   if (state == state_ || !Owner().Exists()) return;
   state_ = state;
   history_.push_back(state);
+  // The bar shows the new state before any handler runs.
+  ShowStatus();
   Fire(ui::Event::PlayStateChanged, state);
 }
+
+void MediaPlayer::ShowStatus() { SetText(StatusText(state_, Position(), Duration())); }
 
 // ---------------------------------------------------------------- install
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 #include "platform/media/media.h"
@@ -36,8 +37,12 @@ class MpvEngine final : public Engine {
     open_ = true;
     started_ = false;
     id_ = -1;
+    position_ = 0;
+    duration_ = 0;
     rt_->AddExternalSource();
     if (EnsureHandle()) {
+      // mpv keeps a pause across files.
+      mpv_set_property_string(h_, "pause", "no");
       const char* cmd[] = {"loadfile", url.c_str(), "replace", nullptr};
       mpv_node result;
       if (mpv_command_ret(h_, cmd, &result) >= 0) {
@@ -61,6 +66,13 @@ class MpvEngine final : public Engine {
       mpv_command(h_, cmd);
     }
   }
+
+  void Pause(bool paused) override {
+    if (open_ && h_) mpv_set_property_string(h_, "pause", paused ? "yes" : "no");
+  }
+
+  double Position() const override { return open_ && started_ ? position_ : 0; }
+  double Duration() const override { return open_ && started_ ? duration_ : 0; }
 
   void SetVolume(int percent) override {
     volume_ = percent;
@@ -111,6 +123,9 @@ class MpvEngine final : public Engine {
       return false;
     }
     mpv_set_property_string(h_, "volume", std::to_string(volume_).c_str());
+    // Changes come as events through the same drain as the rest.
+    mpv_observe_property(h_, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h_, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(h_, &MpvEngine::Wakeup, this);
     return true;
   }
@@ -150,10 +165,27 @@ class MpvEngine final : public Engine {
         // Reported for the file that started loading last; the start of
         // loading itself is not yet playing (a missing address has one too).
         if (open_ && !started_ && loading_ == id_) {
+          // Changes seen before this may belong to the file before; from
+          // here on they are this file's.
+          position_ = Read("time-pos");
+          duration_ = Read("duration");
+          shownSecond_ = static_cast<long long>(std::floor(position_));
+          shownDuration_ = duration_;
           started_ = true;
           if (sink_) sink_->OnStarted();
         }
         break;
+      case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* change = static_cast<const mpv_event_property*>(event.data);
+        if (!open_ || !started_ || change->format != MPV_FORMAT_DOUBLE) break;
+        const double value = *static_cast<const double*>(change->data);
+        if (std::strcmp(change->name, "time-pos") == 0)
+          position_ = value;
+        else if (std::strcmp(change->name, "duration") == 0)
+          duration_ = value;
+        ReportTime();
+        break;
+      }
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (!open_ || end->playlist_entry_id != id_) break;
@@ -174,6 +206,21 @@ class MpvEngine final : public Engine {
       default:
         break;
     }
+  }
+
+  double Read(const char* property) const {
+    double value = 0;
+    if (mpv_get_property(h_, property, MPV_FORMAT_DOUBLE, &value) < 0 || !std::isfinite(value)) return 0;
+    return value;
+  }
+
+  // mpv tells the position many times a second; the sink hears of whole seconds.
+  void ReportTime() {
+    const long long second = std::isfinite(position_) ? static_cast<long long>(std::floor(position_)) : 0;
+    if (second == shownSecond_ && duration_ == shownDuration_) return;
+    shownSecond_ = second;
+    shownDuration_ = duration_;
+    if (sink_) sink_->OnTime();
   }
 
   void Finish(bool error) {
@@ -199,6 +246,10 @@ class MpvEngine final : public Engine {
   int64_t id_ = -1;       // playlist entry of the open item
   int64_t loading_ = -1;  // playlist entry mpv started loading last
   int64_t failures_ = 0;
+  double position_ = 0;  // seconds, of the open item once it plays
+  double duration_ = 0;
+  long long shownSecond_ = -1;  // what the sink last heard
+  double shownDuration_ = -1;
   std::atomic<bool> drainQueued_{false};
   std::shared_ptr<char> alive_ = std::make_shared<char>();
   const std::weak_ptr<char> weak_ = alive_;

@@ -1,6 +1,8 @@
 // An engine for tests: an address "plays" for a while on the run time's
 // clock. It answers through delayed calls, so on the headless backend a whole
 // playlist takes no real time.
+#include <algorithm>
+
 #include "platform/media/media.h"
 
 namespace media {
@@ -14,33 +16,87 @@ class SimulatedEngine final : public Engine {
   void SetSink(Sink* sink) override { sink_ = sink; }
 
   void Open(const std::string& url) override {
-    const uint64_t item = ++item_;
+    Reset();
+    const uint64_t generation = ++generation_;
     ui::Runtime& rt = ui::Rt();
     if (Fails(url)) {
-      rt.CallLater(0, Later(item, [this] { End(true); }));
+      rt.CallLater(0, Later(generation, [this] { End(true); }));
       return;
     }
-    rt.CallLater(0, Later(item, [this] {
+    const int length = Length(url);
+    rt.CallLater(0, Later(generation, [this, length] {
+      length_ = length;
+      Run();
       if (sink_) sink_->OnStarted();
     }));
-    rt.CallLater(Duration(url), Later(item, [this] { End(false); }));
   }
 
-  void Stop() override { ++item_; }
+  void Stop() override {
+    ++generation_;
+    Reset();
+  }
+
+  void Pause(bool paused) override {
+    if (!started_ || paused == paused_) return;
+    if (paused) {
+      elapsed_ = Elapsed();
+      paused_ = true;
+      ++generation_;  // no end and no ticks while held
+    } else {
+      paused_ = false;
+      Run();
+    }
+  }
+
+  double Position() const override { return started_ ? static_cast<double>(Elapsed()) / 1000 : 0; }
+  double Duration() const override { return started_ ? static_cast<double>(length_) / 1000 : 0; }
 
   void SetVolume(int) override {}
 
  private:
-  // A call for `item` that does nothing once the item was stopped or
-  // replaced, or the engine is gone.
-  std::function<void()> Later(uint64_t item, std::function<void()> call) {
-    return [this, alive = std::weak_ptr<char>(alive_), item, call = std::move(call)] {
-      if (!alive.expired() && item == item_) call();
+  // A call that does nothing once the item was stopped, replaced, paused or
+  // resumed, or the engine is gone.
+  std::function<void()> Later(uint64_t generation, std::function<void()> call) {
+    return [this, alive = std::weak_ptr<char>(alive_), generation, call = std::move(call)] {
+      if (!alive.expired() && generation == generation_) call();
     };
   }
 
+  void Reset() {
+    started_ = false;
+    paused_ = false;
+    elapsed_ = 0;
+    length_ = 0;
+  }
+
+  // Plays on from `elapsed_`: the end, and a tick at each whole second before it.
+  void Run() {
+    started_ = true;
+    since_ = ui::Rt().NowMs();
+    const uint64_t generation = ++generation_;
+    ui::Rt().CallLater(static_cast<int>(length_ - elapsed_), Later(generation, [this] { End(false); }));
+    NextTick(generation);
+  }
+
+  void NextTick(uint64_t generation) {
+    const long long elapsed = Elapsed();
+    const long long next = (elapsed / 1000 + 1) * 1000;
+    if (next >= length_) return;
+    ui::Rt().CallLater(static_cast<int>(next - elapsed), Later(generation, [this, generation] {
+      NextTick(generation);
+      if (sink_) sink_->OnTime();
+    }));
+  }
+
+  long long Elapsed() const {
+    if (!started_) return 0;
+    if (paused_) return elapsed_;
+    return std::min<long long>(length_, elapsed_ + ui::Rt().NowMs() - since_);
+  }
+
   void End(bool error) {
-    ++item_;  // nothing more for this item, whatever the sink does now
+    ++generation_;  // nothing more for this item, whatever the sink does now
+    Reset();
     if (sink_) sink_->OnEnded(error);
   }
 
@@ -49,14 +105,19 @@ class SimulatedEngine final : public Engine {
     return url.empty() || url.find("404") != std::string::npos;
   }
 
-  int Duration(const std::string& url) const {
+  int Length(const std::string& url) const {
     auto it = options_.durations.find(url);
     return it != options_.durations.end() ? it->second : options_.defaultMs;
   }
 
   SimulatedOptions options_;
   Sink* sink_ = nullptr;
-  uint64_t item_ = 0;
+  uint64_t generation_ = 0;  // changes whenever what is scheduled stops counting
+  bool started_ = false;
+  bool paused_ = false;
+  long long length_ = 0;   // ms
+  long long elapsed_ = 0;  // ms played before `since_`
+  long long since_ = 0;    // run time's clock when it last went on playing
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

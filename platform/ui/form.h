@@ -66,6 +66,14 @@ enum TrayAction : int {
   kTrayRightDoubleClick = 6,
 };
 
+// Commands of a media player's own transport bar (Control::UserCommand): the
+// toolkit's bar sends them, platform/media carries them out.
+enum MediaCommand : int {
+  kMediaPlayPause = 1,  // starts when stopped, pauses when playing, resumes when paused
+  kMediaStop = 2,
+  kMediaVolume = 3,     // value: 0..100
+};
+
 struct Binding {
   Event event;
   std::string handler;  // name in the handler table

@@ -7,13 +7,20 @@
 #include <wx/weakref.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "assets/assets.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/wx/widgets.h"
 #include "platform/ui/wx/wx_backend.h"
+
+// Last: its macros (Status, None, ...) must not reach the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -30,6 +37,7 @@ const char kTitle[] = "\xB1\xEA\xCC\xE2";                        // 标题
 const char kBook[] = "\xCA\xE9";                                 // 书
 const char kEpisode2[] = "\xB5\xDA\x32\xBC\xAF";                 // 第2集
 const char kChapters[] = "\xD5\xC2\xBD\xDA";                     // 章节
+const char kPausedLine[] = "\xD4\xDD\xCD\xA3 02:13/03:00";        // 暂停 02:13/03:00
 const char kTwoLines[] = "\xB5\xDA\xD2\xBB\xD0\xD0\r\n\xB5\xDA\xB6\xFE\xD0\xD0";  // 第一行\r\n第二行
 
 class ToolkitEnvironment : public testing::Environment {
@@ -95,6 +103,40 @@ const ui::FormDesc& ModalForm() {
   }();
   return form;
 }
+
+// The player window's corner: a status label laid over the media player,
+// which stands a little outside the window's left edge.
+const ui::FormDesc& MediaForm() {
+  static const ui::FormDesc form = [] {
+    ui::FormDesc f;
+    f.name = "media";
+    f.rect = {60, 60, 377, 351};
+    ui::ControlDesc label;
+    label.name = "status";
+    label.kind = Kind::Label;
+    label.rect = {8, 264, 232, 16};
+    label.text = kLoad;
+    f.controls.push_back(label);
+    ui::ControlDesc player;
+    player.name = "player";
+    player.kind = Kind::MediaPlayer;
+    player.rect = {-2, 260, 250, 65};
+    f.controls.push_back(player);
+    return f;
+  }();
+  return form;
+}
+
+// A media player control that only records its bar's commands.
+class FakeMediaPlayer : public ui::Control {
+ public:
+  using ui::Control::Control;
+  bool UserCommand(int command, int value) override {
+    commands.emplace_back(command, value);
+    return true;
+  }
+  std::vector<std::pair<int, int>> commands;
+};
 
 class WxBackendTest : public testing::Test {
  protected:
@@ -181,6 +223,93 @@ TEST_F(WxBackendTest, WidgetsStandAtTheFormsPlacesWithTheirTexts) {
   EXPECT_EQ(pick->GetSelection(), wxNOT_FOUND);
   EXPECT_TRUE(Widget<ui::wxui::PictureView>("banner")->HasPicture());
   EXPECT_EQ(backend_.WidgetOf(main["tick"]), nullptr);
+}
+
+TEST_F(WxBackendTest, AMediaPlayerShowsATransportBarThatCommandsIt) {
+  Rt().SetControlFactory(Kind::MediaPlayer, [](ui::Window& w, const ui::ControlDesc& desc) {
+    return std::make_unique<FakeMediaPlayer>(w, desc);
+  });
+  ui::Window& window = Rt().Load(MediaForm());
+  auto& player = window.Get<FakeMediaPlayer>("player");
+  auto* bar = dynamic_cast<ui::wxui::MediaBar*>(backend_.WidgetOf(player));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetRect(), wxRect(-2, 260, 250, 65));
+  wxButton* playPause = bar->PlayPauseButton();
+  wxButton* stop = bar->StopButton();
+  wxSlider* volume = bar->VolumeSlider();
+  ui::wxui::LabelView* status = bar->StatusLine();
+  // Inside the part of the bar that lies in the window.
+  const wxRect usable(2, 0, 240, 65);
+  for (wxWindow* part : std::initializer_list<wxWindow*>{playPause, stop, volume, status}) {
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetParent(), bar);
+    EXPECT_TRUE(usable.Contains(part->GetRect())) << part->GetRect().x << "," << part->GetRect().y;
+    EXPECT_TRUE(part->IsShownOnScreen());
+  }
+  EXPECT_EQ(volume->GetMin(), 0);
+  EXPECT_EQ(volume->GetMax(), 100);
+  EXPECT_EQ(volume->GetValue(), 100) << "the control's own volume";
+
+  wxCommandEvent click(wxEVT_BUTTON);
+  Send(playPause, click);
+  Send(stop, click);
+  volume->SetValue(40);
+  wxCommandEvent slide(wxEVT_SLIDER);
+  slide.SetInt(40);
+  Send(volume, slide);
+  Send(playPause, click);
+  EXPECT_EQ(player.commands, (std::vector<std::pair<int, int>>{
+                                 {ui::kMediaPlayPause, 0}, {ui::kMediaStop, 0}, {ui::kMediaVolume, 40},
+                                 {ui::kMediaPlayPause, 0}}));
+
+  // The status line is the control's text.
+  player.SetText(kPausedLine);
+  EXPECT_EQ(status->Text(), wxString(L"暂停 02:13/03:00"));
+  player.SetText("");
+  EXPECT_EQ(status->Text(), wxString());
+  // A hidden player takes its bar along.
+  player.SetVisible(false);
+  EXPECT_FALSE(playPause->IsShownOnScreen());
+}
+
+TEST_F(WxBackendTest, AStatusLabelLaidOverTheMediaPlayerStaysOnTop) {
+  Rt().SetControlFactory(Kind::MediaPlayer, [](ui::Window& w, const ui::ControlDesc& desc) {
+    return std::make_unique<FakeMediaPlayer>(w, desc);
+  });
+  ui::Window& window = Rt().Load(MediaForm());
+  wxWindow* client = backend_.WidgetOf(window["status"])->GetParent();
+  // Dark pixels where the label stands, as the X server shows them (the
+  // toolkit's own screen reading gives only the background on GTK 3).
+  auto inkOnScreen = [&] {
+    const long long until = Rt().NowMs() + 300;
+    while (Rt().NowMs() < until) {
+      Settle();
+      wxMilliSleep(10);
+    }
+    const wxPoint origin = client->ClientToScreen(wxPoint(8, 264));
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+      ADD_FAILURE() << "no X display";
+      return -1;
+    }
+    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, 232, 16, AllPlanes, ZPixmap);
+    int dark = 0;
+    for (int y = 0; image && y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const unsigned long sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+        dark += sum < 300 ? 1 : 0;
+      }
+    if (image) XDestroyImage(image);
+    XCloseDisplay(display);
+    return dark;
+  };
+  // The bar's own status line is empty: only the label can put ink there.
+  EXPECT_GT(inkOnScreen(), 20) << "the media player's bar covers the label laid over it";
+  window["status"].SetVisible(false);
+  EXPECT_EQ(inkOnScreen(), 0);
+  window["player"].SetText(kPausedLine);
+  EXPECT_GT(inkOnScreen(), 20) << "the bar's status line does not show";
 }
 
 TEST_F(WxBackendTest, ModelChangesReachTheWidgets) {

@@ -1,8 +1,8 @@
 // The widgets of the wx backend that the toolkit does not offer as such: the
 // text conversion at the toolkit's edge, a label and a shape box that stack
 // like the other controls, a picture box, a grid and a list view that read
-// their rows straight from the model, the balloon popup and the HTML view.
-// Private to platform/ui/wx.
+// their rows straight from the model, the balloon popup, the HTML view and a
+// media player's transport bar. Private to platform/ui/wx.
 #pragma once
 
 #include <wx/grid.h>
@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/model.h"
@@ -123,6 +124,30 @@ class HtmlView : public wxHtmlWindow {
   void OnLinkClicked(const wxHtmlLinkInfo& link) override;
   int id_;
   std::string address_;
+};
+
+// A media player's own transport bar: a play/pause button, a stop button, a
+// volume slider and the control's status line (its Text()). The buttons and
+// the slider hand the control's commands (ui::kMediaPlayPause, kMediaStop,
+// kMediaVolume with 0..100) to `command`. The slider starts at 100, the
+// control's own starting volume.
+class MediaBar : public wxPanel {
+ public:
+  using Command = std::function<void(int command, int value)>;
+  MediaBar(wxWindow* parent, const wxPoint& pos, const wxSize& size, const wxString& status, Command command);
+  void SetStatus(const wxString& text) { status_->SetText(text); }
+
+  wxButton* PlayPauseButton() const { return playPause_; }
+  wxButton* StopButton() const { return stop_; }
+  wxSlider* VolumeSlider() const { return volume_; }
+  LabelView* StatusLine() const { return status_; }
+
+ private:
+  Command command_;
+  LabelView* status_;
+  wxButton* playPause_;
+  wxButton* stop_;
+  wxSlider* volume_;
 };
 
 }  // namespace ui::wxui

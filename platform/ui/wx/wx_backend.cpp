@@ -290,6 +290,12 @@ void WxBackend::Impl::CreateWindow(Window& w) {
       w.UserRestore();
   });
 
+  // A media player's bar first, so that it lies under every other control:
+  // the form lays a status label over the player, which must stay readable
+  // while it is shown. (The toolkit stacks sibling widgets in the order they
+  // were made; raising or lowering one later is not drawn so on GTK 3.)
+  for (const auto& c : w.Controls())
+    if (c->GetKind() == Kind::MediaPlayer) CreateControl(v, *c);
   for (const auto& c : w.Controls()) CreateControl(v, *c);
   ApplyStates(w);
   if (w.Opacity() != 255 && frame->CanSetTransparent()) frame->SetTransparent(static_cast<wxByte>(w.Opacity()));
@@ -442,10 +448,17 @@ void WxBackend::Impl::CreateControl(WindowView& v, Control& c) {
       cv.widget = html;
       break;
     }
-    case Kind::MediaPlayer:
-      // A plain panel: the media layer puts its own control into it.
-      cv.widget = new wxPanel(parent, wxID_ANY, pos, size);
+    case Kind::MediaPlayer: {
+      // The control's own transport bar. Its commands are the user's, sent
+      // as numbers (ui::kMedia*): this layer knows no media library.
+      auto* bar = new wxui::MediaBar(parent, pos, size, ToWx(c.Text()), [this, &c](int command, int value) {
+        if (muted) return;
+        Counter depth(inWidgetHandler);
+        c.UserCommand(command, value);
+      });
+      cv.widget = bar;
       break;
+    }
     case Kind::Timer:
     case Kind::BalloonTip:
       break;
@@ -481,6 +494,9 @@ void WxBackend::Impl::ApplyText(Control& c, wxWindow* widget) {
     }
     case Kind::HtmlView:
       static_cast<wxui::HtmlView*>(widget)->Open(c.Text());
+      break;
+    case Kind::MediaPlayer:
+      static_cast<wxui::MediaBar*>(widget)->SetStatus(text);
       break;
     default:
       break;

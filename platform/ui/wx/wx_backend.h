@@ -36,7 +36,7 @@ class WxBackend final : public Backend {
 
   // The frame of an existing window and the widget of a control (null for a
   // window that is gone and for controls without a widget: timers, balloon
-  // tips). Another layer embeds its own widget in a media player's panel.
+  // tips). A media player's widget is its transport bar.
   wxFrame* FrameOf(const Window& window) const;
   wxWindow* WidgetOf(const Control& control) const;
   // Applies the grid and list view changes still waiting for their batch.

@@ -14,17 +14,22 @@
 #include <vector>
 
 #include "platform/media/media.h"
+#include "platform/text/text.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/runtime.h"
 
 namespace {
 
 using media::kMediaEnded;
+using media::kPaused;
 using media::kPlaying;
 using media::kStopped;
 using media::kTransitioning;
 using Strings = std::vector<std::string>;
 using States = std::vector<int>;
+
+// The model's texts are GBK; this file is UTF-8.
+std::string Gbk(const char* utf8) { return text::Utf8ToGb18030(utf8); }
 
 // Mono 16-bit PCM at 8 kHz: a quiet tone of `ms` milliseconds.
 std::string Wav(int ms) {
@@ -107,7 +112,16 @@ class RecordingEngine final : public media::Engine, private media::Engine::Sink 
     log_.push_back("stop");
     inner_->Stop();
   }
-  void SetVolume(int percent) override { inner_->SetVolume(percent); }
+  void Pause(bool paused) override {
+    log_.push_back(paused ? "pause" : "resume");
+    inner_->Pause(paused);
+  }
+  double Position() const override { return inner_->Position(); }
+  double Duration() const override { return inner_->Duration(); }
+  void SetVolume(int percent) override {
+    log_.push_back("volume " + std::to_string(percent));
+    inner_->SetVolume(percent);
+  }
 
  private:
   void OnStarted() override {
@@ -117,6 +131,10 @@ class RecordingEngine final : public media::Engine, private media::Engine::Sink 
   void OnEnded(bool error) override {
     log_.push_back(error ? "failed" : "ended");
     if (outer_) outer_->OnEnded(error);
+  }
+  // Not logged: how often it comes depends on the engine.
+  void OnTime() override {
+    if (outer_) outer_->OnTime();
   }
 
   std::unique_ptr<media::Engine> inner_;
@@ -197,6 +215,32 @@ class PlayerFixture {
     QuitLater();
     RunLoop();
     DrainRealTime();
+  }
+
+  // The clock the engine plays by: virtual for the simulated engine, real
+  // for libmpv.
+  long long EngineNow() const {
+    if (kind_ == EngineKind::Simulated) return backend_.Now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // Processes events as a waiting handler does until `done`; false after
+  // 10 s on either clock.
+  bool RunUntil(const std::function<bool()>& done) {
+    const long long virtualEnd = backend_.Now() + 10000;
+    const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (backend_.Now() > virtualEnd || std::chrono::steady_clock::now() > realEnd) return false;
+      rt().ProcessPendingEvents();
+    }
+    return true;
+  }
+
+  // Lets `ms` pass on the engine's clock while events are processed.
+  void Pass(long long ms) {
+    const long long until = EngineNow() + ms;
+    ASSERT_TRUE(RunUntil([&] { return EngineNow() >= until; }));
   }
 
   EngineKind kind_;
@@ -398,6 +442,153 @@ TEST_P(MediaPlayerTest, AHandlerMayWaitForTheEndInsideThePlayingEvent) {
   EXPECT_EQ(states_, (States{9, 3, 8, 9, 3, 8, 1}));
   EXPECT_EQ(log_, (Strings{"open a.wav", "started", "ended", "open b.wav", "started", "ended"}));
   EXPECT_EQ(rt().ExternalSources(), 0);
+}
+
+TEST_P(MediaPlayerTest, PauseHoldsTheItemAndResumeGoesOnWithIt) {
+  long long startedAt = -1, endedAt = -1;
+  onState_ = [&](int state) {
+    if (state == kPlaying && startedAt < 0) startedAt = EngineNow();
+    if (state == kMediaEnded) endedAt = EngineNow();
+  };
+  player().SetCurrentPlaylist(ListOf({"long.wav"}));
+  player().Play();
+  ASSERT_TRUE(RunUntil([&] { return player().Position() >= 1.0; })) << "the position never passed 1 s";
+
+  ASSERT_TRUE(player().UserCommand(media::kCommandPlayPause, 0));
+  EXPECT_EQ(player().State(), kPaused);
+  const long long pausedAt = EngineNow();
+  const double heldAt = player().Position();
+  // Longer than what is left of the item: one that went on would end here.
+  Pass(2500);
+  EXPECT_NEAR(player().Position(), heldAt, 0.05) << "the position moved while paused";
+  EXPECT_EQ(player().State(), kPaused);
+  const long long pausedFor = EngineNow() - pausedAt;
+
+  ASSERT_TRUE(player().UserCommand(media::kCommandPlayPause, 0));
+  EXPECT_EQ(player().State(), kPlaying);
+  RunLoop();
+  EXPECT_EQ(states_, (States{9, 3, 2, 3, 8, 1}));
+  EXPECT_EQ(log_, (Strings{"open long.wav", "started", "pause", "resume", "ended"}));
+  // The item went on from where it was held: its 3 s of sound plus the pause.
+  const long long playedFor = endedAt - startedAt;
+  if (kind_ == EngineKind::Simulated) {
+    EXPECT_EQ(playedFor, 3000 + pausedFor);
+  } else {
+    EXPECT_GE(playedFor, 3000 + pausedFor - 300);
+    EXPECT_LE(playedFor, 3000 + pausedFor + 2000);
+  }
+  EXPECT_EQ(rt().ExternalSources(), 0);
+}
+
+TEST_P(MediaPlayerTest, StopCommandStopsAndPlayCommandStartsTheCurrentItemAgain) {
+  struct Case {
+    const char* how;
+    bool pauseFirst;
+    States states;
+    Strings log;
+  };
+  const Case cases[] = {
+      {"stopped while playing", false, {9, 3, 1, 9, 3, 8, 9, 3, 8, 1},
+       {"open a.wav", "started", "stop", "open a.wav", "started", "ended", "open b.wav", "started", "ended"}},
+      // A pause must not carry over into the item opened next.
+      {"stopped while paused", true, {9, 3, 2, 1, 9, 3, 8, 9, 3, 8, 1},
+       {"open a.wav", "started", "pause", "stop", "open a.wav", "started", "ended", "open b.wav", "started",
+        "ended"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    NewWindow();
+    media::MediaPlayer& p = player();
+    p.SetCurrentPlaylist(ListOf({"a.wav", "b.wav"}));
+    ASSERT_TRUE(p.UserCommand(media::kCommandPlayPause, 0)) << "play from stopped";
+    ASSERT_TRUE(RunUntil([&] { return p.State() == kPlaying; }));
+    if (c.pauseFirst) {
+      ASSERT_TRUE(p.UserCommand(media::kCommandPlayPause, 0));
+    }
+    ASSERT_TRUE(p.UserCommand(media::kCommandStop, 0));
+    EXPECT_EQ(p.State(), kStopped);
+    EXPECT_EQ(p.Position(), 0);
+    ASSERT_TRUE(p.UserCommand(media::kCommandPlayPause, 0));
+    RunLoop();
+    EXPECT_EQ(states_, c.states);
+    EXPECT_EQ(log_, c.log);
+    EXPECT_EQ(rt().ExternalSources(), 0);
+  }
+}
+
+TEST_P(MediaPlayerTest, CommandsTheControlDoesNotTake) {
+  EXPECT_FALSE(player().UserCommand(99, 0));
+  // Out of the user's reach: a hidden window takes no command.
+  window_->SetVisible(false);
+  EXPECT_FALSE(player().UserCommand(media::kCommandVolume, 10));
+  EXPECT_FALSE(player().UserCommand(media::kCommandPlayPause, 0));
+  EXPECT_EQ(player().Volume(), 100);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(states_.empty());
+}
+
+TEST_P(MediaPlayerTest, VolumeCommandReachesTheEngine) {
+  const std::pair<int, int> cases[] = {{40, 40}, {0, 0}, {150, 100}, {-5, 0}};
+  for (const auto& [asked, set] : cases) {
+    SCOPED_TRACE(asked);
+    log_.clear();
+    ASSERT_TRUE(player().UserCommand(media::kCommandVolume, asked));
+    EXPECT_EQ(player().Volume(), set);
+    EXPECT_EQ(log_, Strings{"volume " + std::to_string(set)});
+  }
+}
+
+TEST_P(MediaPlayerTest, StatusLineFollowsStateAndPosition) {
+  EXPECT_EQ(player().Text(), Gbk("停止"));
+  Strings seen;
+  auto look = [&] {
+    if (seen.empty() || seen.back() != player().Text()) seen.push_back(player().Text());
+  };
+  onState_ = [&](int) { look(); };
+  player().SetCurrentPlaylist(ListOf({"long.wav"}));
+  player().Play();
+  ASSERT_TRUE(RunUntil([&] {
+    look();
+    return player().Position() >= 2.0 && player().Text() == Gbk("播放 00:02/00:03");
+  })) << "last status line seen: " << text::Gb18030ToUtf8(player().Text());
+  player().Pause();
+  EXPECT_EQ(player().Text(), Gbk("暂停 00:02/00:03"));
+  player().Resume();
+  RunLoop();
+  look();
+  // Every whole second shows; libmpv may tell the length a moment after it plays.
+  const Strings whole = {Gbk("连接中..."), Gbk("播放 00:00/00:03"), Gbk("播放 00:01/00:03"),
+                         Gbk("播放 00:02/00:03"), Gbk("暂停 00:02/00:03"), Gbk("播放 00:02/00:03"), Gbk("停止")};
+  Strings got = seen;
+  if (kind_ == EngineKind::Mpv && got.size() > 2 && got[1] == Gbk("播放 00:00")) got.erase(got.begin() + 1);
+  EXPECT_EQ(got, whole);
+}
+
+TEST(MediaStatusText, ShowsStateWordAndClock) {
+  struct Case {
+    int state;
+    double position;
+    double duration;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kPlaying, 133.7, 180, "播放 02:13/03:00"},
+      {kPaused, 133.7, 180, "暂停 02:13/03:00"},
+      {kPlaying, 5.9, 0, "播放 00:05"},              // length not known yet
+      {kPlaying, 179.9, 179.98, "播放 02:59/03:00"},  // the length rounds, the position does not
+      {kPlaying, 3725, 7200, "播放 1:02:05/2:00:00"},
+      {kPlaying, -0.02, 180, "播放 00:00/03:00"},
+      {kTransitioning, 0, 0, "连接中..."},
+      {kStopped, 12, 180, "停止"},
+      {kMediaEnded, 180, 180, "停止"},
+      {media::kUndefined, 0, 0, "停止"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string line = media::MediaPlayer::StatusText(c.state, c.position, c.duration);
+    EXPECT_EQ(line, Gbk(c.text));
+    EXPECT_EQ(text::Utf8ToGb18030(text::Gb18030ToUtf8(line)), line) << "not a clean GBK text";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MediaPlayerTest, ::testing::Values(EngineKind::Simulated, EngineKind::Mpv),
