@@ -31,9 +31,11 @@ void PlayerWindow_SizeChanged() {
   ui::Window* player = PlayerWnd();
   if (!player) return;
   if (player->State() == ui::WindowState::Minimised) {
-    // The first tick puts the icon in the notification area.
+    // The first tick puts the icon in the notification area. Where the
+    // desktop has no tray the window keeps its taskbar button instead of
+    // hiding: no icon could ever bring it back.
     AnimationTimer(*player).SetInterval(kFrameMs);
-    player->SetVisible(false);
+    if (ui::Rt().TrayAvailable()) player->SetVisible(false);
     return;
   }
   AnimationTimer(*player).SetInterval(0);

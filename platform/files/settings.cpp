@@ -41,7 +41,8 @@ int DefaultSitePort() { return kDefaultSitePort; }
 
 std::string HomePage() {
   std::string page = Env("KORVANE_HOME_PAGE");
-  return page.empty() ? "about:blank" : page;
+  // By default the player shows the site's own front page.
+  return page.empty() ? SiteRoot() : page;
 }
 
 std::string DataRoot() {

@@ -13,7 +13,7 @@ std::string SiteRoot();
 // The port of the default site root: 18080.
 int DefaultSitePort();
 
-// The HTML view's start page. KORVANE_HOME_PAGE, default "about:blank".
+// The HTML view's start page. KORVANE_HOME_PAGE, default the site's root address.
 std::string HomePage();
 
 // Holds drive_c/ and the registry file, without a trailing "/". KORVANE_DATA,

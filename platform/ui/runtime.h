@@ -103,6 +103,8 @@ class Backend {
   virtual void DoTrayChanged(Window&, const TrayIcon&) {}
   virtual void DoShowBalloon(BalloonTip&, int /*x*/, int /*y*/, const std::string& /*text*/) {}
   virtual void DoThemeChanged(const Theme&) {}
+  // Whether the desktop shows tray icons at all.
+  virtual bool DoTrayAvailable() { return true; }
 
   virtual Size DoScreenSize() = 0;
   virtual std::string DoProgramPath() = 0;
@@ -172,6 +174,7 @@ class Runtime {
   void TrayPut(Window& window, const std::string& icon, const std::string& tip);
   void TrayRemove(Window& window);
   TrayIcon Tray(const Window& window) const;
+  bool TrayAvailable() const { return backend_.DoTrayAvailable(); }
   // The skin's colours for every window, present and future.
   void SetTheme(const Theme& theme);
   const Theme& GetTheme() const { return theme_; }

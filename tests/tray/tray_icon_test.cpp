@@ -82,6 +82,16 @@ TEST_F(MinimiseToTrayTest, FramesRunEvery500msUntilALeftDoubleClickRestores) {
   });
 }
 
+TEST_F(MinimiseToTrayTest, WithoutATrayTheMinimisedWindowKeepsItsTaskbarButton) {
+  backend_.SetTrayAvailable(false);
+  LoadMain();
+  OpenBook([](ui::Window& w) {
+    ASSERT_TRUE(w.UserMinimise());
+    EXPECT_TRUE(w.Visible());  // hidden, nothing could ever bring it back
+    EXPECT_EQ(w.State(), ui::WindowState::Minimised);
+  });
+}
+
 TEST_F(MinimiseToTrayTest, RestoredByOtherMeansTheAnimationStopsAndTheIconKeepsItsFrame) {
   LoadMain();
   gTrayIconFrame = 6;  // left by an earlier player window of this run

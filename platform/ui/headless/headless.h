@@ -60,6 +60,7 @@ class Backend final : public ui::Backend {
   // A fresh directory holding the program (removed with the backend).
   const std::string& ProgramDirectory() const { return programDir_; }
   void SetOpacitySupported(bool supported) { opacity_ = supported; }
+  void SetTrayAvailable(bool available) { tray_ = available; }
   // Every opacity a window was given, in order.
   const std::vector<int>& OpacityHistory(int handle) { return opacity_history_[handle]; }
   // How many times events were processed: each idle pass costs 1 ms.
@@ -75,6 +76,7 @@ class Backend final : public ui::Backend {
   std::string DoProgramPath() override { return programPath_; }
   std::time_t DoWallClock() override { return wallClock_; }
   bool DoCanSetOpacity() override { return opacity_; }
+  bool DoTrayAvailable() override { return tray_; }
   [[noreturn]] void DoEndProcess(int code) override;
   void DoWindowChanged(Window& window, Change change) override;
 
@@ -107,6 +109,7 @@ class Backend final : public ui::Backend {
   std::string programDir_;
   std::string programPath_;
   bool opacity_ = true;
+  bool tray_ = true;
   std::map<int, std::vector<int>> opacity_history_;
 };
 

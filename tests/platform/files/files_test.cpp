@@ -35,7 +35,7 @@ TEST(SettingsTest, DefaultsAndOverrides) {
   env.Set("HOME", "/home/reader");
   EXPECT_EQ(settings::SiteRoot(), "http://127.0.0.1:18080/");
   EXPECT_EQ(settings::DefaultSitePort(), 18080);
-  EXPECT_EQ(settings::HomePage(), "about:blank");
+  EXPECT_EQ(settings::HomePage(), "http://127.0.0.1:18080/");  // the site's front page
   EXPECT_EQ(settings::AudioOutput(), "auto");
   EXPECT_EQ(settings::DataRoot(), "/home/reader/.local/share/korvane");
 
