@@ -66,6 +66,11 @@ void ProgramTest::WithPlayer(const std::string& bookId, const std::string& title
                              const std::function<void(ui::Window&)>& body, const std::function<void()>& afterMain) {
   LoadMain();
   if (afterMain) afterMain();
+  OpenPlayer(bookId, title, body);
+}
+
+void ProgramTest::OpenPlayer(const std::string& bookId, const std::string& title,
+                             const std::function<void(ui::Window&)>& body) {
   gBookTitle = title;
   gBookId = bookId;
   bool ran = false;

@@ -41,6 +41,8 @@ class ProgramTest : public ::testing::Test {
   // then the window is destroyed. `afterMain` runs before the book opens.
   void WithPlayer(const std::string& bookId, const std::string& title,
                   const std::function<void(ui::Window&)>& body, const std::function<void()>& afterMain = {});
+  // The same with the main window already loaded.
+  void OpenPlayer(const std::string& bookId, const std::string& title, const std::function<void(ui::Window&)>& body);
   // Runs the program's entry until it ends the process; the exit code.
   int RunProgram();
 

@@ -18,18 +18,7 @@ class TrayTest : public ProgramTest {
 
   // Opens a book in the player window (the main window must be loaded), runs
   // `body` inside it once its first load has ended, then destroys it.
-  void OpenBook(const std::function<void(ui::Window&)>& body) {
-    gBookTitle = " 蜀山 ";
-    gBookId = "Book/p0025";
-    bool ran = false;
-    WhenIdle([&] {
-      body(*PlayerWnd());
-      ran = true;
-      if (PlayerWnd()) PlayerWnd()->Destroy();
-    });
-    rt().LoadModal(forms::PlayerForm());
-    EXPECT_TRUE(ran);
-  }
+  void OpenBook(const std::function<void(ui::Window&)>& body) { OpenPlayer("Book/p0025", " 蜀山 ", body); }
 
   // Lets virtual time run to `ms`: whatever falls due before it has happened.
   void RunTo(long long ms) {
