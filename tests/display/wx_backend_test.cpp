@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,66 @@ const ui::FormDesc& MediaForm() {
   return form;
 }
 
+// The colours the X server shows in a screen rectangle, row by row (the
+// toolkit's own screen reading gives only the background on GTK 3).
+std::vector<wxColour> ScreenColours(const wxRect& area) {
+  std::vector<wxColour> colours;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    ADD_FAILURE() << "no X display";
+    return colours;
+  }
+  XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+                            static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+  for (int y = 0; image && y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      colours.emplace_back((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+  if (image) XDestroyImage(image);
+  XCloseDisplay(display);
+  return colours;
+}
+
+// What a widget shows at a point of its client area.
+wxColour ScreenColour(wxWindow* widget, const wxPoint& point) {
+  const std::vector<wxColour> one = ScreenColours(wxRect(widget->ClientToScreen(point), wxSize(1, 1)));
+  return one.empty() ? wxColour() : one.front();
+}
+
+int CountNear(const std::vector<wxColour>& colours, const wxColour& wanted, int tolerance) {
+  int n = 0;
+  for (const wxColour& c : colours)
+    n += std::abs(c.Red() - wanted.Red()) <= tolerance && std::abs(c.Green() - wanted.Green()) <= tolerance &&
+                 std::abs(c.Blue() - wanted.Blue()) <= tolerance
+             ? 1
+             : 0;
+  return n;
+}
+
+// A dark skin whose every colour tells its role apart.
+ui::Theme NightTheme() {
+  ui::Theme t;
+  t.name = "night";
+  t.window = 0x203040;
+  t.text = 0xF0E0C0;
+  t.button = 0x405878;
+  t.buttonText = 0xFFF8E0;
+  t.edit = 0x102038;
+  t.editText = 0xE0F0FF;
+  t.header = 0x506070;
+  t.selection = 0x7088B0;
+  return t;
+}
+const wxColour kNightWindow(0x20, 0x30, 0x40);
+const wxColour kNightText(0xF0, 0xE0, 0xC0);
+const wxColour kNightButton(0x40, 0x58, 0x78);
+const wxColour kNightButtonText(0xFF, 0xF8, 0xE0);
+const wxColour kNightEdit(0x10, 0x20, 0x38);
+const wxColour kNightEditText(0xE0, 0xF0, 0xFF);
+const wxColour kNightHeader(0x50, 0x60, 0x70);
+const wxColour kNightSelection(0x70, 0x88, 0xB0);
+
 // A media player control that only records its bar's commands.
 class FakeMediaPlayer : public ui::Control {
  public:
@@ -179,6 +240,46 @@ class WxBackendTest : public testing::Test {
   void Settle() {
     for (int i = 0; i < 20; ++i) Rt().ProcessPendingEvents();
     backend_.FlushNow();
+  }
+  // Lets the windows draw what changed before the screen is read.
+  void Painted() {
+    const long long until = Rt().NowMs() + 300;
+    while (Rt().NowMs() < until) {
+      Settle();
+      wxMilliSleep(10);
+    }
+  }
+
+  // The main window's colours by role, as the toolkit reports them.
+  std::map<std::string, std::string> MainColours() {
+    ui::Window& main = Main();
+    auto* grid = Widget<wxGrid>("grid");
+    auto back = [&](const char* name) { return Html(backend_.WidgetOf(main[name])->GetBackgroundColour()); };
+    auto text = [&](const char* name) { return Html(backend_.WidgetOf(main[name])->GetForegroundColour()); };
+    return {
+        {"frame", Html(backend_.FrameOf(main)->GetBackgroundColour())},
+        {"client", Html(backend_.WidgetOf(main["box"])->GetParent()->GetBackgroundColour())},
+        {"box", back("box")},
+        {"caption", back("caption")},
+        {"caption text", text("caption")},
+        {"load", back("load")},
+        {"load text", text("load")},
+        {"resume text", text("resume")},
+        {"group text", text("group")},
+        {"key", back("key")},
+        {"key text", text("key")},
+        {"pick", back("pick")},
+        {"pick text", text("pick")},
+        {"grid header", Html(grid->GetLabelBackgroundColour())},
+        {"grid header text", Html(grid->GetLabelTextColour())},
+        {"grid selection", Html(grid->GetSelectionBackground())},
+        {"grid selection text", Html(grid->GetSelectionForeground())},
+        {"list", back("list")},
+        {"list text", text("list")},
+    };
+  }
+  static std::string Html(const wxColour& c) {
+    return c.IsOk() ? c.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() : "invalid";
   }
 
   ui::WxBackend backend_;
@@ -278,30 +379,12 @@ TEST_F(WxBackendTest, AStatusLabelLaidOverTheMediaPlayerStaysOnTop) {
   });
   ui::Window& window = Rt().Load(MediaForm());
   wxWindow* client = backend_.WidgetOf(window["status"])->GetParent();
-  // Dark pixels where the label stands, as the X server shows them (the
-  // toolkit's own screen reading gives only the background on GTK 3).
+  // Dark pixels where the label stands, as the X server shows them.
   auto inkOnScreen = [&] {
-    const long long until = Rt().NowMs() + 300;
-    while (Rt().NowMs() < until) {
-      Settle();
-      wxMilliSleep(10);
-    }
-    const wxPoint origin = client->ClientToScreen(wxPoint(8, 264));
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-      ADD_FAILURE() << "no X display";
-      return -1;
-    }
-    XImage* image = XGetImage(display, DefaultRootWindow(display), origin.x, origin.y, 232, 16, AllPlanes, ZPixmap);
+    Painted();
     int dark = 0;
-    for (int y = 0; image && y < image->height; ++y)
-      for (int x = 0; x < image->width; ++x) {
-        const unsigned long pixel = XGetPixel(image, x, y);
-        const unsigned long sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
-        dark += sum < 300 ? 1 : 0;
-      }
-    if (image) XDestroyImage(image);
-    XCloseDisplay(display);
+    for (const wxColour& c : ScreenColours(wxRect(client->ClientToScreen(wxPoint(8, 264)), wxSize(232, 16))))
+      dark += c.Red() + c.Green() + c.Blue() < 300 ? 1 : 0;
     return dark;
   };
   // The bar's own status line is empty: only the label can put ink there.
@@ -587,6 +670,137 @@ TEST_F(WxBackendTest, ABalloonShowsAtItsPointAndGoesOnAClick) {
   Rt().CallLater(0, check);
   Rt().RunMessageLoop();
   EXPECT_FALSE(alive) << "the dismissed note was never deleted: no idle time in the loop";
+}
+
+TEST_F(WxBackendTest, ASkinColoursEveryWindowAndAnEmptyOneTakesItOff) {
+  Rt().SetControlFactory(Kind::MediaPlayer, [](ui::Window& w, const ui::ControlDesc& desc) {
+    return std::make_unique<FakeMediaPlayer>(w, desc);
+  });
+  ui::Window& main = Main();
+  wxWindow* client = backend_.WidgetOf(main["box"])->GetParent();
+  auto* header = Widget<ui::wxui::ListView>("list")->Header();
+  ASSERT_NE(header, nullptr);
+  const wxPoint headerEnd(header->GetClientSize().x - 5, header->GetClientSize().y / 2);
+  const wxPoint emptySpot(580, 250);
+  Painted();
+  const std::map<std::string, std::string> toolkit = MainColours();
+  const wxColour toolkitFace = ScreenColour(client, emptySpot);
+  const wxColour toolkitHeader = ScreenColour(header, headerEnd);
+
+  Rt().SetTheme(NightTheme());
+  const std::map<std::string, std::string> night = MainColours();
+  const std::map<std::string, wxColour> roles = {
+      {"frame", kNightWindow},           {"client", kNightWindow},       {"box", kNightWindow},
+      {"caption", kNightWindow},         {"caption text", kNightText},   {"load", kNightButton},
+      {"load text", kNightButtonText},   {"resume text", kNightText},    {"group text", kNightText},
+      {"key", kNightEdit},               {"key text", kNightEditText},   {"pick", kNightEdit},
+      {"pick text", kNightEditText},     {"grid header", kNightHeader},  {"grid header text", kNightText},
+      {"grid selection", kNightSelection}, {"grid selection text", kNightEditText}, {"list", kNightEdit},
+      {"list text", kNightEditText},
+  };
+  for (const auto& [role, colour] : roles) EXPECT_EQ(night.at(role), Html(colour)) << role;
+
+  // What the screen shows: the window's colour, a label's text in the
+  // skin's text colour on it, and the list's header in the header colour.
+  Painted();
+  EXPECT_EQ(Html(ScreenColour(client, emptySpot)), Html(kNightWindow));
+  wxWindow* caption = backend_.WidgetOf(main["caption"]);
+  const std::vector<wxColour> label = ScreenColours(wxRect(caption->GetScreenPosition(), caption->GetSize()));
+  EXPECT_GT(CountNear(label, kNightWindow, 0), 100) << "the label's background";
+  EXPECT_GT(CountNear(label, kNightText, 40), 10) << "the label's text";
+  EXPECT_EQ(Html(ScreenColour(header, headerEnd)), Html(kNightHeader));
+  // GTK draws the faces of a button, an edit box and a combo box in the
+  // colours given, the combo box's drop-down button (its right end) too.
+  wxWindow* pick = backend_.WidgetOf(main["pick"]);
+  const wxRect dropDown(pick->GetScreenRect().GetRight() - 24, pick->GetScreenPosition().y, 24, pick->GetSize().y);
+  for (const auto& [name, area, face] :
+       {std::make_tuple("load", backend_.WidgetOf(main["load"])->GetScreenRect(), kNightButton),
+        std::make_tuple("key", backend_.WidgetOf(main["key"])->GetScreenRect(), kNightEdit),
+        std::make_tuple("pick", pick->GetScreenRect(), kNightEdit),
+        std::make_tuple("drop-down", dropDown, kNightEdit)}) {
+    const std::vector<wxColour> shown = ScreenColours(area);
+    EXPECT_GT(CountNear(shown, face, 0), static_cast<int>(shown.size()) / 2) << name;
+  }
+
+  // A window loaded after the skin was applied gets it too.
+  ui::Window& later = Rt().Load(MediaForm());
+  auto* bar = dynamic_cast<ui::wxui::MediaBar*>(backend_.WidgetOf(later["player"]));
+  wxWindow* status = backend_.WidgetOf(later["status"]);
+  ASSERT_TRUE(bar && status);
+  EXPECT_EQ(Html(backend_.FrameOf(later)->GetBackgroundColour()), Html(kNightWindow));
+  EXPECT_EQ(Html(status->GetForegroundColour()), Html(kNightText));
+  EXPECT_EQ(Html(bar->GetBackgroundColour()), Html(kNightWindow));
+  EXPECT_EQ(Html(bar->StatusLine()->GetForegroundColour()), Html(kNightText));
+  EXPECT_EQ(Html(bar->PlayPauseButton()->GetBackgroundColour()), Html(kNightButton));
+  EXPECT_EQ(Html(bar->StopButton()->GetForegroundColour()), Html(kNightButtonText));
+  Painted();
+  EXPECT_EQ(Html(ScreenColour(status->GetParent(), wxPoint(300, 100))), Html(kNightWindow));
+
+  // No skin: the toolkit's own colours everywhere, also in the later window.
+  Rt().SetTheme(ui::Theme{});
+  EXPECT_EQ(MainColours(), toolkit);
+  EXPECT_EQ(Html(backend_.FrameOf(later)->GetBackgroundColour()), toolkit.at("frame"));
+  EXPECT_EQ(Html(status->GetForegroundColour()), toolkit.at("caption text"));
+  EXPECT_EQ(Html(bar->PlayPauseButton()->GetBackgroundColour()), toolkit.at("load"));
+  Painted();
+  EXPECT_EQ(Html(ScreenColour(client, emptySpot)), Html(toolkitFace));
+  EXPECT_EQ(Html(ScreenColour(header, headerEnd)), Html(toolkitHeader));
+  EXPECT_EQ(Html(ScreenColour(status->GetParent(), wxPoint(300, 100))), Html(toolkitFace));
+}
+
+TEST_F(WxBackendTest, GridRowsKeepTheirColoursAndReadableTextUnderAnySkin) {
+  ui::Window& main = Main();
+  auto& grid = main.Get<ui::Grid>("grid");
+  grid.SetRowCount(1);
+  grid.SetColumnCount(1);
+  grid.SetColumnWidth(0, 150);
+  grid.SetRowColours(0xFFFFFF, 0xE7EFE7);  // the program's white and pale green
+  for (int row = 1; row <= 3; ++row) {
+    grid.AddRow(row);
+    grid.SetCell(row, 0, kBook);
+  }
+  grid.SelectCell(2, 0);
+  Settle();
+  auto* view = Widget<wxGrid>("grid");
+  const wxColour white(0xFF, 0xFF, 0xFF);
+  const wxColour paleGreen(0xE7, 0xEF, 0xE7);
+
+  ui::Theme light;
+  light.name = "light";
+  light.editText = 0x3B1A0C;
+  light.selection = 0xF5C8A0;
+  ui::Theme night = NightTheme();
+  const struct {
+    ui::Theme theme;
+    wxColour ink;  // the rows' text
+    wxColour selection;
+    wxColour selectionInk;
+  } cases[] = {
+      // A dark text reads on the rows: the skin's own.
+      {light, wxColour(0x3B, 0x1A, 0x0C), wxColour(0xF5, 0xC8, 0xA0), wxColour(0x3B, 0x1A, 0x0C)},
+      // A dark skin's light text would vanish on the light rows.
+      {night, *wxBLACK, kNightSelection, kNightEditText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme.name);
+    Rt().SetTheme(c.theme);
+    for (int row = 0; row < 2; ++row) {
+      EXPECT_EQ(Html(view->GetCellBackgroundColour(row, 0)), Html(row == 0 ? white : paleGreen)) << row;
+      EXPECT_EQ(Html(view->GetCellTextColour(row, 0)), Html(c.ink)) << row;
+    }
+    // The selected row keeps the skin's selection colours when the grid
+    // has no focus (the toolkit's grey there would hide a light text).
+    Widget<wxTextCtrl>("key")->SetFocus();
+    Painted();
+    EXPECT_FALSE(view->HasFocus());
+    wxWindow* cells = view->GetGridWindow();
+    const wxRect selected = view->CellToRect(1, 0);
+    const std::vector<wxColour> shown =
+        ScreenColours(wxRect(cells->ClientToScreen(view->CalcScrolledPosition(selected.GetPosition())),
+                             selected.GetSize()));
+    EXPECT_GT(CountNear(shown, c.selection, 0), selected.width * selected.height / 2) << "the selected row";
+    EXPECT_GT(CountNear(shown, c.selectionInk, 40), 5) << "the selected row's text";
+  }
 }
 
 }  // namespace

@@ -49,6 +49,34 @@ wxColour FromColorRef(uint32_t colour) {
   return wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+wxColour FromRgb(uint32_t colour) {
+  return wxColour((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+namespace {
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double Luminance(const wxColour& c) {
+  auto channel = [](unsigned char v) {
+    const double x = v / 255.0;
+    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+wxColour ReadableOn(const wxColour& ink, const wxColour& back) {
+  if (ink.IsOk() && Contrast(ink, back) >= 4.5) return ink;
+  return Contrast(*wxBLACK, back) >= Contrast(*wxWHITE, back) ? *wxBLACK : *wxWHITE;
+}
+
 // ---------------------------------------------------------------- LabelView
 
 namespace {
@@ -123,9 +151,40 @@ void PictureView::OnPaint(wxPaintEvent&) {
 
 // ---------------------------------------------------------------- GridTable
 
+namespace {
+
+// The toolkit draws a selected cell of a grid without the focus in its own
+// grey with the selection's text colour, which a skin's light text would not
+// read on: here a selected row always takes the selection colours.
+class RowRenderer : public wxGridCellStringRenderer {
+ public:
+  void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+            bool isSelected) override {
+    if (!isSelected || !grid.IsThisEnabled())
+      return wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+    wxGridCellAttrPtr selected(attr.Clone());
+    selected->SetBackgroundColour(grid.GetSelectionBackground());
+    selected->SetTextColour(grid.GetSelectionForeground());
+    wxGridCellStringRenderer::Draw(grid, *selected, dc, rect, row, col, false);
+  }
+  wxGridCellRenderer* Clone() const override { return new RowRenderer; }
+};
+
+}  // namespace
+
+GridTable::GridTable(const Grid& grid) : grid_(grid), renderer_(new RowRenderer) {}
+
+GridTable::~GridTable() { renderer_->DecRef(); }
+
 wxGridCellAttr* GridTable::GetAttr(int row, int /*col*/, wxGridCellAttr::wxAttrKind /*kind*/) {
   auto* attr = new wxGridCellAttr;
-  attr->SetBackgroundColour(FromColorRef(grid_.RowColour(row + 1)));
+  const wxColour back = FromColorRef(grid_.RowColour(row + 1));
+  attr->SetBackgroundColour(back);
+  const wxGrid* view = GetView();
+  const wxColour ink = ink_.IsOk() ? ink_ : view ? view->GetDefaultCellTextColour() : *wxBLACK;
+  attr->SetTextColour(ReadableOn(ink, back));
+  renderer_->IncRef();
+  attr->SetRenderer(renderer_);
   return attr;
 }
 
@@ -162,6 +221,53 @@ ListView::ListView(wxWindow* parent, const ui::ListView& model, const wxPoint& p
     : wxListCtrl(parent, wxID_ANY, pos, size, wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxBORDER_THEME), model_(model) {
   long column = 0;
   for (const auto& c : model.Desc().columns) InsertColumn(column++, ToWx(c.title), wxLIST_FORMAT_LEFT, c.width);
+  // The header is a child window of the toolkit's own class, declared only
+  // inside the toolkit: found among the children by its address.
+  for (wxWindow* child : GetChildren())
+    if (static_cast<const void*>(child) == static_cast<const void*>(m_headerWin)) header_ = child;
+  if (header_) header_->Bind(wxEVT_PAINT, &ListView::OnHeaderPaint, this);
+}
+
+void ListView::SetHeaderColours(const wxColour& back, const wxColour& text) {
+  headerBack_ = back;
+  headerText_ = text;
+  if (header_) header_->Refresh();
+}
+
+void ListView::OnHeaderPaint(wxPaintEvent& event) {
+  if (!headerBack_.IsOk() || !headerText_.IsOk() || !header_) return event.Skip();
+  wxPaintDC dc(header_);
+  dc.SetBackground(wxBrush(headerBack_));
+  dc.Clear();
+  const wxSize size = header_->GetClientSize();
+  // Mixed from the two colours: a line that shows on either kind of skin.
+  const wxColour line((headerBack_.Red() * 2 + headerText_.Red()) / 3,
+                      (headerBack_.Green() * 2 + headerText_.Green()) / 3,
+                      (headerBack_.Blue() * 2 + headerText_.Blue()) / 3);
+  dc.SetPen(wxPen(line));
+  dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
+  dc.SetFont(header_->GetFont());
+  dc.SetTextForeground(headerText_);
+  // The header scrolls sideways with the rows.
+  int unit = 0;
+  int start = 0;
+  GetScrollPixelsPerUnit(&unit, nullptr);
+  GetViewStart(&start, nullptr);
+  int x = -start * unit;
+  for (int col = 0; col < GetColumnCount() && x < size.x; ++col) {
+    const int width = GetColumnWidth(col);
+    if (width <= 0) continue;
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    GetColumn(col, item);
+    const wxRect cell(x, 0, width, size.y);
+    {
+      wxDCClipper clip(dc, wxRect(cell).Deflate(4, 0));
+      dc.DrawLabel(item.GetText(), wxRect(cell).Deflate(4, 0), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    }
+    dc.DrawLine(cell.GetRight(), 3, cell.GetRight(), size.y - 3);
+    x += width;
+  }
 }
 
 wxString ListView::OnGetItemText(long item, long column) const {
@@ -285,10 +391,9 @@ namespace {
 // A button's symbol drawn from shapes rather than taken from a font: the
 // symbols' characters are missing from many desktops' fonts. `inside` says
 // whether a point (in pixels) is covered; edges are smoothed by sampling.
-wxBitmap Symbol(int width, int height, const std::function<bool(double, double)>& inside) {
+wxBitmap Symbol(int width, int height, const wxColour& ink, const std::function<bool(double, double)>& inside) {
   wxImage image(width, height);
   image.InitAlpha();
-  const wxColour ink = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
   constexpr int kSamples = 4;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -313,10 +418,8 @@ bool InBox(double x, double y, double left, double top, double right, double bot
   return x >= left && x <= right && y >= top && y <= bottom;
 }
 
-wxButton* SymbolButton(wxWindow* parent, const wxBitmap& symbol, const wxString& tip, const wxPoint& pos,
-                       const wxSize& size) {
+wxButton* SymbolButton(wxWindow* parent, const wxString& tip, const wxPoint& pos, const wxSize& size) {
   auto* button = new wxButton(parent, wxID_ANY, wxEmptyString, pos, size, wxBU_EXACTFIT);
-  button->SetBitmap(symbol);
   button->SetToolTip(tip);
   return button;
 }
@@ -330,20 +433,41 @@ MediaBar::MediaBar(wxWindow* parent, const wxPoint& pos, const wxSize& size, con
   // Laid out for the form's 250 x 65, with the first and last few pixels
   // left free: the form lets the bar's edges run under its neighbours.
   status_ = new LabelView(this, status, wxPoint(10, 4), wxSize(226, 16));
-  const wxBitmap playPause = Symbol(20, 14, [](double x, double y) {
-    return InTriangle(x, y, 1, 1, 9, 13) || InBox(x, y, 12, 1.5, 14.5, 12.5) || InBox(x, y, 17, 1.5, 19.5, 12.5);
-  });
-  const wxBitmap stop = Symbol(12, 12, [](double x, double y) { return InBox(x, y, 1, 1, 11, 11); });
-  playPause_ = SymbolButton(this, playPause, L"播放/暂停", wxPoint(10, 28), wxSize(40, 28));
-  stop_ = SymbolButton(this, stop, L"停止", wxPoint(54, 28), wxSize(32, 28));
-  auto* speaker = new LabelView(this, L"音量", wxPoint(94, 28), wxSize(30, 28));
-  speaker->SetToolTip(L"音量");
+  playPause_ = SymbolButton(this, L"播放/暂停", wxPoint(10, 28), wxSize(40, 28));
+  stop_ = SymbolButton(this, L"停止", wxPoint(54, 28), wxSize(32, 28));
+  DrawSymbols(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+  speaker_ = new LabelView(this, L"音量", wxPoint(94, 28), wxSize(30, 28));
+  speaker_->SetToolTip(L"音量");
   volume_ = new wxSlider(this, wxID_ANY, 100, 0, 100, wxPoint(124, 28), wxSize(112, 28), wxSL_HORIZONTAL);
   volume_->SetToolTip(L"音量");
 
   playPause_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { command_(ui::kMediaPlayPause, 0); });
   stop_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { command_(ui::kMediaStop, 0); });
   volume_->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { command_(ui::kMediaVolume, volume_->GetValue()); });
+}
+
+void MediaBar::DrawSymbols(const wxColour& ink) {
+  playPause_->SetBitmap(Symbol(20, 14, ink, [](double x, double y) {
+    return InTriangle(x, y, 1, 1, 9, 13) || InBox(x, y, 12, 1.5, 14.5, 12.5) || InBox(x, y, 17, 1.5, 19.5, 12.5);
+  }));
+  stop_->SetBitmap(Symbol(12, 12, ink, [](double x, double y) { return InBox(x, y, 1, 1, 11, 11); }));
+}
+
+void MediaBar::SetColours(const wxColour& window, const wxColour& text, const wxColour& button,
+                          const wxColour& buttonText) {
+  // The bar was given its parent's colour, the plain window face.
+  SetBackgroundColour(window.IsOk() ? window : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  for (LabelView* label : {status_, speaker_}) {
+    label->SetBackgroundColour(window);
+    label->SetForegroundColour(text);
+  }
+  for (wxButton* b : {playPause_, stop_}) {
+    b->SetBackgroundColour(button);
+    b->SetForegroundColour(buttonText);
+  }
+  DrawSymbols(buttonText.IsOk() ? buttonText : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+  volume_->SetBackgroundColour(window);
+  Refresh();
 }
 
 }  // namespace ui::wxui

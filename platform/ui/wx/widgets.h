@@ -26,6 +26,11 @@ std::string FromWx(const wxString& text);
 wxString Lines(const wxString& text);
 // A COLORREF (0x00BBGGRR) as a toolkit colour.
 wxColour FromColorRef(uint32_t colour);
+// A skin's 0x00RRGGBB as a toolkit colour.
+wxColour FromRgb(uint32_t colour);
+// `ink` where it reads well on `back` (a contrast ratio of at least 4.5),
+// otherwise black or white, whichever reads better there.
+wxColour ReadableOn(const wxColour& ink, const wxColour& back);
 
 // A text drawn in a window of its own, so that it stacks above or below its
 // siblings in the order the form creates them (a plain static text has no
@@ -66,9 +71,16 @@ class PictureView : public wxWindow {
 // column labels, and model row r is the toolkit's row r - 1. The row and
 // column counts are the ones last told to the toolkit, which lags behind the
 // model until the next flush.
+//
+// Every cell's colours come from here: the row's background from the model,
+// and a text colour that reads on it. A selected row is drawn in the grid's
+// selection colours whether or not the grid has the focus.
 class GridTable : public wxGridTableBase {
  public:
-  explicit GridTable(const Grid& grid) : grid_(grid) {}
+  explicit GridTable(const Grid& grid);
+  ~GridTable() override;
+  GridTable(const GridTable&) = delete;
+  GridTable& operator=(const GridTable&) = delete;
   int GetNumberRows() override { return rows_; }
   int GetNumberCols() override { return cols_; }
   wxString GetValue(int row, int col) override { return ToWx(grid_.Cell(row + 1, col)); }
@@ -79,21 +91,35 @@ class GridTable : public wxGridTableBase {
 
   // Brings the toolkit's counts to the model's.
   void Sync(wxGrid& view);
+  // The cells' text colour (invalid: the grid's own). The rows keep the
+  // model's colours, so a row it would not read on gets black or white.
+  void SetInk(const wxColour& ink) { ink_ = ink; }
 
  private:
   const Grid& grid_;
   int rows_ = 0;
   int cols_ = 0;
+  wxColour ink_;
+  wxGridCellRenderer* renderer_;
 };
 
 // A report view whose items the model holds.
 class ListView : public wxListCtrl {
  public:
   ListView(wxWindow* parent, const ui::ListView& model, const wxPoint& pos, const wxSize& size);
+  // The column headers drawn flat in these colours; an invalid colour gives
+  // back the toolkit's own headers (which draw in the desktop theme's
+  // colours and ignore a background colour).
+  void SetHeaderColours(const wxColour& back, const wxColour& text);
+  wxWindow* Header() const { return header_; }
 
  private:
   wxString OnGetItemText(long item, long column) const override;
+  void OnHeaderPaint(wxPaintEvent& event);
   const ui::ListView& model_;
+  wxWindow* header_ = nullptr;
+  wxColour headerBack_;
+  wxColour headerText_;
 };
 
 // A small note at a screen point that goes away by itself or on a click.
@@ -136,6 +162,9 @@ class MediaBar : public wxPanel {
   using Command = std::function<void(int command, int value)>;
   MediaBar(wxWindow* parent, const wxPoint& pos, const wxSize& size, const wxString& status, Command command);
   void SetStatus(const wxString& text) { status_->SetText(text); }
+  // A skin's colours for the bar and its parts; invalid colours give back
+  // the toolkit's own.
+  void SetColours(const wxColour& window, const wxColour& text, const wxColour& button, const wxColour& buttonText);
 
   wxButton* PlayPauseButton() const { return playPause_; }
   wxButton* StopButton() const { return stop_; }
@@ -143,8 +172,11 @@ class MediaBar : public wxPanel {
   LabelView* StatusLine() const { return status_; }
 
  private:
+  // The buttons' symbols in this ink.
+  void DrawSymbols(const wxColour& ink);
   Command command_;
   LabelView* status_;
+  LabelView* speaker_;
   wxButton* playPause_;
   wxButton* stop_;
   wxSlider* volume_;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -82,32 +83,103 @@ bool EnabledInModel(const Control& c) {
   return box.empty() || EnabledInModel(c.Owner()[box]);
 }
 
+// GTK, reached through the symbols the toolkit already loaded, so that no
+// GTK headers are needed to build. Null pointers where a symbol is missing.
+struct GtkCalls {
+  void* (*newProvider)() = nullptr;
+  int (*loadData)(void*, const char*, long, void**) = nullptr;
+  void* (*defaultScreen)() = nullptr;
+  void (*addProvider)(void*, void*, unsigned) = nullptr;
+  void (*setName)(void*, const char*) = nullptr;
+};
+
+const GtkCalls& Gtk() {
+  static const GtkCalls calls = [] {
+    GtkCalls c;
+    c.newProvider = reinterpret_cast<decltype(c.newProvider)>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
+    c.loadData = reinterpret_cast<decltype(c.loadData)>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
+    c.defaultScreen = reinterpret_cast<decltype(c.defaultScreen)>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    c.addProvider = reinterpret_cast<decltype(c.addProvider)>(
+        dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
+    c.setName = reinterpret_cast<decltype(c.setName)>(dlsym(RTLD_DEFAULT, "gtk_widget_set_name"));
+    return c;
+  }();
+  return calls;
+}
+
+// A style sheet for every widget on the screen; null where GTK cannot be
+// reached. Its text can be replaced later with RestyleScreen.
+void* AddScreenStyle(const char* css) {
+  const GtkCalls& gtk = Gtk();
+  if (!gtk.newProvider || !gtk.loadData || !gtk.defaultScreen || !gtk.addProvider) return nullptr;
+  void* screen = gtk.defaultScreen();
+  if (!screen) return nullptr;
+  void* provider = gtk.newProvider();
+  if (!gtk.loadData(provider, css, -1, nullptr)) return nullptr;
+  const unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+  gtk.addProvider(screen, provider, kApplicationPriority);
+  return provider;
+}
+
+void RestyleScreen(void* provider, const std::string& css) {
+  if (provider) Gtk().loadData(provider, css.c_str(), -1, nullptr);
+}
+
 // The form's controls are as tall as the classic desktop's (21 to 25 pixels);
 // the GTK theme's paddings would need 34. Trim them for the whole screen.
-// GTK is reached through the symbols the toolkit already loaded, so no GTK
-// headers are needed to build.
 void CompactControls() {
-  using NewProvider = void* (*)();
-  using LoadData = int (*)(void*, const char*, long, void**);
-  using DefaultScreen = void* (*)();
-  using AddProvider = void (*)(void*, void*, unsigned);
-  auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
-  auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
-  auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
-  auto addProvider =
-      reinterpret_cast<AddProvider>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
-  if (!newProvider || !loadData || !defaultScreen || !addProvider) return;
-  void* screen = defaultScreen();
-  if (!screen) return;
-  static const char kCss[] =
+  AddScreenStyle(
       "button, entry, combobox button, checkbutton, radiobutton, spinbutton"
       " { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
       "button, combobox button { padding-left: 4px; padding-right: 4px; }\n"
-      "entry { padding-left: 3px; padding-right: 3px; }\n";
-  void* provider = newProvider();
-  if (!loadData(provider, kCss, -1, nullptr)) return;
-  const unsigned kApplicationPriority = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
-  addProvider(screen, provider, kApplicationPriority);
+      "entry { padding-left: 3px; padding-right: 3px; }\n");
+}
+
+// A combo box's drop-down button is a widget inside it that the combo box's
+// own colours do not reach: the skin's colours get there through a style
+// sheet that names only the program's combo boxes.
+const char kComboName[] = "korvane-combo";
+
+void StyleCombos(const wxColour& back, const wxColour& text) {
+  static void* provider = nullptr;
+  std::string css;
+  if (back.IsOk() && text.IsOk()) {
+    css = std::string("#") + kComboName + " button { background-image: none; box-shadow: none; background-color: " +
+          back.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() +
+          "; color: " + text.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + "; }\n";
+  }
+  if (!provider) {
+    if (css.empty()) return;
+    provider = AddScreenStyle(css.c_str());
+    return;
+  }
+  RestyleScreen(provider, css);
+}
+
+// A skin's colours as the toolkit's; all invalid for no skin, which gives
+// every widget back the toolkit's own colours.
+struct Palette {
+  wxColour window, text, button, buttonText, edit, editText, header, selection;
+};
+
+Palette PaletteOf(const Theme& theme) {
+  if (theme.name.empty()) return {};
+  using wxui::FromRgb;
+  return {FromRgb(theme.window), FromRgb(theme.text),     FromRgb(theme.button), FromRgb(theme.buttonText),
+          FromRgb(theme.edit),   FromRgb(theme.editText), FromRgb(theme.header), FromRgb(theme.selection)};
+}
+
+// The client area's and the shape boxes' colour: set, not left to the
+// desktop theme, so that labels and pictures can draw on it.
+wxColour Face(const Palette& p) {
+  return p.window.IsOk() ? p.window : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+}
+
+// An invalid colour resets the widget's own.
+void Paint(wxWindow* widget, const wxColour& back, const wxColour& text) {
+  widget->SetBackgroundColour(back);
+  widget->SetForegroundColour(text);
+  widget->Refresh();
 }
 
 }  // namespace
@@ -156,6 +228,8 @@ struct WxBackend::Impl {
     wxPoint pos;                 // the widget's place in its parent
     std::vector<int> widths;     // grid: column widths last applied
     wxWeakRef<wxui::BalloonPopup> balloon;
+    // grid: the toolkit's own colours, put back when a skin is taken off
+    wxColour labelBack, labelText, selectionBack, selectionText, cellBack;
   };
   struct Pending {
     bool current = false;  // scroll the current row into view
@@ -166,6 +240,7 @@ struct WxBackend::Impl {
   }
 
   ~Impl() {
+    StyleCombos(wxNullColour, wxNullColour);  // the style sheet outlives us: it is the screen's
     schedule.Stop();
     flush.Stop();
     for (auto& [w, v] : windows) {
@@ -193,6 +268,8 @@ struct WxBackend::Impl {
   void UpdateInputStates();
   void DestroyWindow(Window& w);
   void Reap();
+  void ApplyTheme(WindowView& v);
+  void ApplyTheme(ControlView& cv, const Palette& p);
 
   wxWindow* Widget(const Control* c) const {
     auto it = controls.find(c);
@@ -250,6 +327,7 @@ struct WxBackend::Impl {
   int muted = 0;                    // > 0 while the model is mirrored: widget events are echoes
   int inWidgetHandler = 0;          // widget event handlers on the stack
   long long armedFor = -1;
+  Theme theme;  // the skin's, for every window present and future
   wxGUIEventLoop loop;
   std::unique_ptr<wxEventLoopActivator> active;
   CallbackTimer schedule;
@@ -298,6 +376,7 @@ void WxBackend::Impl::CreateWindow(Window& w) {
     if (c->GetKind() == Kind::MediaPlayer) CreateControl(v, *c);
   for (const auto& c : w.Controls()) CreateControl(v, *c);
   ApplyStates(w);
+  if (!theme.name.empty()) ApplyTheme(v);
   if (w.Opacity() != 255 && frame->CanSetTransparent()) frame->SetTransparent(static_cast<wxByte>(w.Opacity()));
 }
 
@@ -363,6 +442,7 @@ void WxBackend::Impl::CreateControl(WindowView& v, Control& c) {
       for (const auto& item : combo.Items()) items.Add(ToWx(item));
       // The form's height is the dropped-down list's; the box keeps its own.
       auto* choice = new wxChoice(parent, wxID_ANY, pos, wxSize(size.x, -1), items);
+      if (Gtk().setName) Gtk().setName(choice->GetHandle(), kComboName);
       choice->SetSelection(combo.CurrentIndex() < 0 ? wxNOT_FOUND : combo.CurrentIndex());
       choice->Bind(wxEVT_CHOICE, [this, &combo](wxCommandEvent& e) {
         if (muted) return;
@@ -409,6 +489,11 @@ void WxBackend::Impl::CreateControl(WindowView& v, Control& c) {
       grid->SetCellHighlightPenWidth(0);
       grid->SetCellHighlightROPenWidth(0);
       grid->SetDefaultCellOverflow(false);
+      cv.labelBack = grid->GetLabelBackgroundColour();
+      cv.labelText = grid->GetLabelTextColour();
+      cv.selectionBack = grid->GetSelectionBackground();
+      cv.selectionText = grid->GetSelectionForeground();
+      cv.cellBack = grid->GetDefaultCellBackgroundColour();
       grid->Bind(wxEVT_GRID_SELECT_CELL, [this, &model](wxGridEvent& e) {
         e.Skip();
         if (muted) return;
@@ -520,6 +605,68 @@ void WxBackend::Impl::Resync(Control& c) {
       ApplyText(c, widget);
       break;
     default:
+      break;
+  }
+}
+
+void WxBackend::Impl::ApplyTheme(WindowView& v) {
+  const Palette p = PaletteOf(theme);
+  Paint(v.frame, p.window, p.text);
+  Paint(v.client, Face(p), p.text);
+  for (const auto& c : v.model->Controls()) {
+    auto it = controls.find(c.get());
+    if (it != controls.end() && it->second.widget) ApplyTheme(it->second, p);
+  }
+  v.frame->Refresh();
+}
+
+void WxBackend::Impl::ApplyTheme(ControlView& cv, const Palette& p) {
+  wxWindow* widget = cv.widget;
+  switch (cv.model->GetKind()) {
+    case Kind::ShapeBox:
+      Paint(widget, Face(p), wxNullColour);
+      break;
+    case Kind::Label:  // draws on its parent's colour, which is the window's
+    case Kind::GroupBox:
+    case Kind::CheckBox:
+      Paint(widget, p.window, p.text);
+      break;
+    case Kind::Button:
+      Paint(widget, p.button, p.buttonText);
+      break;
+    case Kind::ComboBox:
+    case Kind::EditBox:
+      Paint(widget, p.edit, p.editText);
+      break;
+    case Kind::Grid: {
+      // The rows keep the model's two colours; the skin gives the headers,
+      // the selection, the text (where it reads on the rows) and the space
+      // below the last row.
+      auto* grid = static_cast<wxGrid*>(widget);
+      grid->SetLabelBackgroundColour(p.header.IsOk() ? p.header : cv.labelBack);
+      grid->SetLabelTextColour(p.text.IsOk() ? p.text : cv.labelText);
+      grid->SetSelectionBackground(p.selection.IsOk() ? p.selection : cv.selectionBack);
+      grid->SetSelectionForeground(p.editText.IsOk() ? p.editText : cv.selectionText);
+      grid->SetDefaultCellBackgroundColour(p.edit.IsOk() ? p.edit : cv.cellBack);
+      static_cast<wxui::GridTable*>(grid->GetTable())->SetInk(p.editText);
+      grid->ForceRefresh();
+      break;
+    }
+    case Kind::ListView: {
+      auto* list = static_cast<wxui::ListView*>(widget);
+      Paint(list, p.edit, p.editText);
+      list->SetHeaderColours(p.header, p.text);
+      break;
+    }
+    case Kind::MediaPlayer:
+      static_cast<wxui::MediaBar*>(widget)->SetColours(p.window, p.text, p.button, p.buttonText);
+      break;
+    case Kind::PictureBox:  // draws on its parent's colour
+      widget->Refresh();
+      break;
+    case Kind::HtmlView:  // the page's own colours
+    case Kind::Timer:
+    case Kind::BalloonTip:
       break;
   }
 }
@@ -819,6 +966,10 @@ void BindTray(wxTaskBarIcon* icon, const Tag& type, int* inHandler, Window* wind
 
 }  // namespace
 
+// GTK speaks only the XEmbed tray protocol: desktops without such a tray
+// (bare X servers, GNOME, Wayland) show no icon at all.
+bool WxBackend::DoTrayAvailable() { return wxTaskBarIcon::IsAvailable(); }
+
 void WxBackend::DoTrayChanged(Window& window, const TrayIcon& icon) {
   Impl::WindowView* v = impl_->View(&window);
   if (!v) return;
@@ -855,6 +1006,13 @@ void WxBackend::DoShowBalloon(BalloonTip& tip, int x, int y, const std::string& 
   auto* popup = new wxui::BalloonPopup(v->frame, wxPoint(x, y), ToWx(text));
   it->second.balloon = popup;
   popup->Show();
+}
+
+void WxBackend::DoThemeChanged(const Theme& theme) {
+  impl_->theme = theme;
+  const Palette p = PaletteOf(theme);
+  StyleCombos(p.edit, p.editText);
+  for (auto& [w, v] : impl_->windows) impl_->ApplyTheme(v);
 }
 
 Size WxBackend::DoScreenSize() {

@@ -3,7 +3,8 @@
 // changes are mirrored into the widgets, and a user's actions on the widgets
 // come back through the model's User* trigger methods. Grid and list view
 // changes are applied in batches shortly after they happen, so that a handler
-// filling a thousand rows does not repaint a thousand times.
+// filling a thousand rows does not repaint a thousand times. A skin's colours
+// (Runtime::SetTheme) go to every window, and to every window made later.
 //
 // This header keeps the toolkit out of its users: the program's own targets
 // are compiled with a GBK execution character set, which the toolkit's
@@ -56,7 +57,9 @@ class WxBackend final : public Backend {
   void DoWindowChanged(Window& window, Change change) override;
   void DoControlChanged(Control& control, Change change) override;
   void DoTrayChanged(Window& window, const TrayIcon& icon) override;
+  bool DoTrayAvailable() override;
   void DoShowBalloon(BalloonTip& tip, int x, int y, const std::string& text) override;
+  void DoThemeChanged(const Theme& theme) override;
 
   Size DoScreenSize() override;
   std::string DoProgramPath() override;
