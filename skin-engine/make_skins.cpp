@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/colour.h"
 #include "skin-engine/she_writer.h"
 
 namespace {
@@ -54,19 +55,7 @@ const Scheme kSchemes[] = {
     {u8"朱砂", {0xFFF5F0, 0x5C1208, 0xF5C6B8, 0x5C1208, 0xFFFFFF, 0x4A0E06, 0xEBA08C, 0xF3B9A8}, 6, 112, 46},
 };
 
-double Luminance(uint32_t rgb) {
-  auto channel = [](uint32_t v) {
-    const double c = v / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) + 0.0722 * channel(rgb & 0xFF);
-}
-
-double Contrast(uint32_t a, uint32_t b) {
-  double la = Luminance(a), lb = Luminance(b);
-  if (la < lb) std::swap(la, lb);
-  return (la + 0.05) / (lb + 0.05);
-}
+double Contrast(uint32_t a, uint32_t b) { return ui::ContrastRatio(a, b); }
 
 uint32_t Mix(uint32_t a, uint32_t b, int t /*0..255*/) {
   uint32_t out = 0;
@@ -121,7 +110,7 @@ bool Readable(const Scheme& s) {
   bool ok = true;
   for (const auto& pair : pairs) {
     const double ratio = Contrast(s.colours[pair.fore], s.colours[pair.back]);
-    if (ratio < 4.5) {
+    if (ratio < ui::kReadableContrast) {
       std::fprintf(stderr, "make_skins: %s: colours %d on %d have contrast %.2f (< 4.5)\n", s.name, pair.fore,
                    pair.back, ratio);
       ok = false;

@@ -19,6 +19,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/runtime.h"
+#include "platform/ui/colour.h"
 #include "skin-engine/she_writer.h"
 
 namespace {
@@ -40,18 +41,7 @@ std::array<uint32_t, 8> Colours(const ui::Theme& t) {
   return {t.window, t.text, t.button, t.buttonText, t.edit, t.editText, t.header, t.selection};
 }
 
-double Luminance(uint32_t rgb) {
-  auto channel = [](uint32_t v) {
-    const double c = v / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(rgb >> 16 & 0xFF) + 0.7152 * channel(rgb >> 8 & 0xFF) + 0.0722 * channel(rgb & 0xFF);
-}
-
-double Contrast(uint32_t a, uint32_t b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Contrast(uint32_t a, uint32_t b) { return ui::ContrastRatio(a, b); }
 
 const std::array<uint32_t, 8> kColours = {0x102030, 0xF0E0D0, 0x405060, 0xC0B0A0,
                                           0x708090, 0x0A0B0C, 0xABCDEF, 0x123456};
@@ -134,7 +124,7 @@ TEST_F(SkinTest, EmbeddedSkinsGiveDistinctReadableThemes) {
     palettes.insert(Colours(t));
     for (auto [fore, back] : {std::pair{t.text, t.window}, {t.buttonText, t.button}, {t.editText, t.edit},
                               {t.text, t.header}, {t.editText, t.selection}})
-      EXPECT_GE(Contrast(fore, back), 4.5) << std::hex << fore << " on " << back;
+      EXPECT_GE(Contrast(fore, back), ui::kReadableContrast) << std::hex << fore << " on " << back;
   }
   EXPECT_EQ(names.size(), 25u);
   EXPECT_EQ(palettes.size(), 25u);

@@ -1,5 +1,7 @@
 #include "platform/ui/wx/widgets.h"
 
+#include "platform/ui/colour.h"
+
 #include <wx/display.h>
 #include <wx/mstream.h>
 #include <wx/uri.h>
@@ -55,25 +57,16 @@ wxColour FromRgb(uint32_t colour) {
 
 namespace {
 
-// Relative luminance and contrast ratio as WCAG defines them.
-double Luminance(const wxColour& c) {
-  auto channel = [](unsigned char v) {
-    const double x = v / 255.0;
-    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+uint32_t ToRgb(const wxColour& c) {
+  return static_cast<uint32_t>(c.Red()) << 16 | static_cast<uint32_t>(c.Green()) << 8 | c.Blue();
 }
 
-double Contrast(const wxColour& a, const wxColour& b) {
-  const double la = Luminance(a);
-  const double lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Contrast(const wxColour& a, const wxColour& b) { return ui::ContrastRatio(ToRgb(a), ToRgb(b)); }
 
 }  // namespace
 
 wxColour ReadableOn(const wxColour& ink, const wxColour& back) {
-  if (ink.IsOk() && Contrast(ink, back) >= 4.5) return ink;
+  if (ink.IsOk() && Contrast(ink, back) >= ui::kReadableContrast) return ink;
   return Contrast(*wxBLACK, back) >= Contrast(*wxWHITE, back) ? *wxBLACK : *wxWHITE;
 }
 
