@@ -26,9 +26,10 @@ void ResumeTimer_Tick() {
   auto& timer = main.Get<ui::Timer>("时钟2");
   timer.SetInterval(0);
   while (main["标签2"].Visible()) {
-    // A list load suspended beneath this tick can only finish after it
-    // returns: look again a little later instead of waiting on it forever.
-    if (ListLoadRunning()) {
+    // A list load or playlist build suspended beneath this tick can only
+    // finish after it returns: look again a little later instead of waiting
+    // on it forever.
+    if (ListLoadRunning() || QuitSensitiveWork::Running()) {
       timer.SetInterval(50);
       return;
     }

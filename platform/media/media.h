@@ -153,7 +153,7 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
 
   int State() const { return state_; }
   std::vector<int> StateHistory() const { return history_; }
-  Engine& GetEngine() { return *engine_; }
+  Engine* GetEngine() { return engine_.get(); }  // null once the window is gone
 
   // Only these addresses are handed to an engine; anything else counts as an
   // item that failed.

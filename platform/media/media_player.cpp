@@ -67,7 +67,7 @@ MediaPlayer::~MediaPlayer() {
   if (playlist_->player_ == this) playlist_->player_ = nullptr;
   // Destroying the engine ends its sound; no command goes to it, as the run
   // time it would answer through may be going away too.
-  engine_->SetSink(nullptr);
+  if (engine_) engine_->SetSink(nullptr);
   engine_.reset();
 }
 
@@ -81,7 +81,7 @@ bool MediaPlayer::Playable(const std::string& url) {
 
 void MediaPlayer::SetVolume(int percent) {
   volume_ = std::clamp(percent, 0, 100);
-  engine_->SetVolume(volume_);
+  if (engine_) engine_->SetVolume(volume_);
 }
 
 void MediaPlayer::SetUrl(const std::string& url) {
@@ -89,7 +89,7 @@ void MediaPlayer::SetUrl(const std::string& url) {
   const bool wasOpen = open_;
   if (open_) {
     open_ = false;
-    engine_->Stop();
+    if (engine_) engine_->Stop();
   }
   url_ = url;
   playlist_->items_.clear();  // not Clear(): that would report a stop first
@@ -110,19 +110,19 @@ void MediaPlayer::Play() {
 
 void MediaPlayer::Pause() {
   if (!open_ || state_ != kPlaying || Gone()) return;
-  engine_->Pause(true);
+  if (engine_) engine_->Pause(true);
   SetState(kPaused);
 }
 
 void MediaPlayer::Resume() {
   if (!open_ || state_ != kPaused || Gone()) return;
-  engine_->Pause(false);
+  if (engine_) engine_->Pause(false);
   SetState(kPlaying);
 }
 
-double MediaPlayer::Position() const { return open_ ? engine_->Position() : 0; }
+double MediaPlayer::Position() const { return open_ && engine_ ? engine_->Position() : 0; }
 
-double MediaPlayer::Duration() const { return open_ ? engine_->Duration() : 0; }
+double MediaPlayer::Duration() const { return open_ && engine_ ? engine_->Duration() : 0; }
 
 bool MediaPlayer::UserCommand(int command, int value) {
   if (!Reachable()) return false;
@@ -166,7 +166,7 @@ void MediaPlayer::Stop() {
   ++ticket_;
   if (open_) {
     open_ = false;
-    engine_->Stop();
+    if (engine_) engine_->Stop();
   }
   if (state_ != kUndefined) SetState(kStopped);
 }
@@ -204,10 +204,20 @@ void MediaPlayer::OpenItem(int index) {
     });
     return;
   }
-  engine_->Open(url);
+  if (engine_) engine_->Open(url);
 }
 
-void MediaPlayer::OnWindowDestroyed() { Shutdown(); }
+void MediaPlayer::OnWindowDestroyed() {
+  Shutdown();
+  // The engine (an mpv core with its threads) goes with the window, not with
+  // the program; from the loop, since the destroy may come from inside the
+  // engine's own event.
+  Owner().GetRuntime().CallLater(0, [this] {
+    if (!engine_) return;
+    engine_->SetSink(nullptr);
+    engine_.reset();
+  });
+}
 
 void MediaPlayer::OnStarted() {
   if (Gone() || !open_) return;
@@ -241,7 +251,7 @@ void MediaPlayer::Shutdown() {
   ++ticket_;
   if (open_) {
     open_ = false;
-    engine_->Stop();
+    if (engine_) engine_->Stop();
   }
 }
 

@@ -109,8 +109,10 @@ class MpvEngine final : public Engine {
         {"vid", "no"},
         // With gapless audio the end of a file is reported before it is heard.
         {"gapless-audio", "no"},
-        // A playlist or other reference inside a file could lead to any address.
+        // A playlist or other reference inside a file could lead to any address,
+        // and a stream's own manifest must not reach beyond the network either.
         {"access-references", "no"},
+        {"demuxer-lavf-o", "protocol_whitelist=http,https,tls,tcp,crypto"},
         {"idle", "yes"},
         {"terminal", "no"},
         {"audio-client-name", "korvane"},

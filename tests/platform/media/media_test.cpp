@@ -391,6 +391,10 @@ TEST_P(MediaPlayerTest, DestroyingTheWindowEndsPlaybackWithoutFurtherEvents) {
     p.SetUrl(Url("a.wav"));
     EXPECT_EQ(log_, c.log);
     EXPECT_EQ(states_, c.states);
+    // The engine goes with its window, not at the end of the program.
+    while (rt().DeliverOneDue()) {
+    }
+    EXPECT_EQ(p.GetEngine(), nullptr);
   }
 }
 
