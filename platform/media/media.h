@@ -200,7 +200,7 @@ struct SimulatedOptions {
   int defaultMs = 3000;
   std::map<std::string, int> durations;
   // Which addresses fail at once; when empty, the empty address and those
-  // holding "404".
+  // whose path holds "404".
   std::function<bool(const std::string&)> fails;
 };
 

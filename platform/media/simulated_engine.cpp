@@ -102,7 +102,10 @@ class SimulatedEngine final : public Engine {
 
   bool Fails(const std::string& url) const {
     if (options_.fails) return options_.fails(url);
-    return url.empty() || url.find("404") != std::string::npos;
+    // Only the path counts: a server's port may well hold "404".
+    const size_t scheme = url.find("://");
+    const size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return url.empty() || (path != std::string::npos && url.find("404", path) != std::string::npos);
   }
 
   int Length(const std::string& url) const {

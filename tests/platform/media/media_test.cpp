@@ -272,6 +272,28 @@ TEST_P(MediaPlayerTest, PlaylistPlaysThroughToStopped) {
   EXPECT_EQ(rt().ExternalSources(), 0);
 }
 
+// The simulated engine fails addresses whose path holds "404"; a server's
+// port may hold those digits too, and then everything must still play.
+TEST(SimulatedEngine, APortWith404InItIsNoFailure) {
+  ui::headless::Backend backend;
+  ui::HandlerTable table;
+  std::vector<int> states;
+  table.Bind("state", [&states](int state) {
+    states.push_back(state);
+    return 0;
+  });
+  ui::RuntimeScope scope(backend, table);
+  media::InstallMediaPlayer(scope.Get(), [] { return media::MakeSimulatedEngine(); });
+  const ui::FormDesc form = PlayerForm();
+  auto& player = scope.Get().Load(form).Get<media::MediaPlayer>("media");
+  player.SetUrl("http://127.0.0.1:40404/audio/a.wav");
+  while (states.empty() || states.back() != kStopped) scope.Get().ProcessPendingEvents();
+  EXPECT_EQ(states, (States{9, 3, 8, 1}));
+  player.SetUrl("http://127.0.0.1:8080/missing-404.wav");
+  while (states.back() != kStopped || states.size() < 7) scope.Get().ProcessPendingEvents();
+  EXPECT_EQ(states, (States{9, 3, 8, 1, 9, 8, 1}));
+}
+
 TEST_P(MediaPlayerTest, SetUrlReplacesTheListWithOneItemAndPlaysIt) {
   player().CurrentPlaylist()->Append(player().NewMedia(Url("b.wav")));
   player().SetUrl(Url("a.wav"));
