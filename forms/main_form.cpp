@@ -1,9 +1,11 @@
 #include "assets/assets.h"
-#include "forms/form_builder.h"
 #include "forms/forms.h"
+#include "platform/ui/form_builder.h"
 
 namespace forms {
 
+using ui::Add;
+using ui::AddButton;
 using ui::Event;
 using ui::Kind;
 

@@ -1,9 +1,11 @@
-#include "forms/form_builder.h"
 #include "forms/forms.h"
+#include "platform/ui/form_builder.h"
 #include "platform/files/settings.h"
 
 namespace forms {
 
+using ui::Add;
+using ui::AddButton;
 using ui::Event;
 using ui::Kind;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "platform/ui/form_builder.h"
 #include "platform/ui/runtime.h"
 #include "platform/ui/wx/widgets.h"
 #include "platform/ui/wx/wx_backend.h"
@@ -60,36 +61,27 @@ const ui::FormDesc& TestForm() {
     f.caption = kLoad;
     f.icon = std::string(assets::Find("program.ico"));
     f.events = {{Event::CloseQuery, "OnCloseQuery"}};
-    auto add = [&f](const char* name, Kind kind, const char* container, ui::Rect rect) -> ui::ControlDesc& {
-      ui::ControlDesc c;
-      c.name = name;
-      c.kind = kind;
-      c.container = container;
-      c.rect = rect;
-      f.controls.push_back(c);
-      return f.controls.back();
-    };
-    add("shadow", Kind::ShapeBox, "", {10, 11, 300, 40});
-    add("box", Kind::ShapeBox, "", {6, 7, 300, 40});
-    add("caption", Kind::Label, "box", {10, 8, 64, 24}).text = kCategory;
-    auto& load = add("load", Kind::Button, "box", {100, 8, 80, 24});
+    ui::Add(f, "shadow", Kind::ShapeBox, "", {10, 11, 300, 40});
+    ui::Add(f, "box", Kind::ShapeBox, "", {6, 7, 300, 40});
+    ui::Add(f, "caption", Kind::Label, "box", {10, 8, 64, 24}).text = kCategory;
+    auto& load = ui::Add(f, "load", Kind::Button, "box", {100, 8, 80, 24});
     load.text = kLoad;
     load.events = {{Event::Clicked, "OnLoad"}};
-    add("resume", Kind::CheckBox, "box", {190, 8, 100, 24}).events = {{Event::Clicked, "OnResume"}};
-    auto& pick = add("pick", Kind::ComboBox, "", {10, 60, 120, 200});
+    ui::Add(f, "resume", Kind::CheckBox, "box", {190, 8, 100, 24}).events = {{Event::Clicked, "OnResume"}};
+    auto& pick = ui::Add(f, "pick", Kind::ComboBox, "", {10, 60, 120, 200});
     pick.items = {kJia, kYi};
     pick.events = {{Event::SelectionChanged, "OnPick"}};
-    add("group", Kind::GroupBox, "", {5, 100, 300, 44});
-    add("key", Kind::EditBox, "group", {4, 12, 200, 24}).text = kShushan;
-    add("grid", Kind::Grid, "", {4, 150, 400, 150}).events = {{Event::DoubleClick, "OnOpen"}};
-    auto& list = add("list", Kind::ListView, "", {410, 10, 150, 200});
+    ui::Add(f, "group", Kind::GroupBox, "", {5, 100, 300, 44});
+    ui::Add(f, "key", Kind::EditBox, "group", {4, 12, 200, 24}).text = kShushan;
+    ui::Add(f, "grid", Kind::Grid, "", {4, 150, 400, 150}).events = {{Event::DoubleClick, "OnOpen"}};
+    auto& list = ui::Add(f, "list", Kind::ListView, "", {410, 10, 150, 200});
     list.columns = {{kChapters, 100}, {"", 0}};
     list.events = {{Event::DoubleClick, "OnChapter"}};
-    auto& banner = add("banner", Kind::PictureBox, "", {5, 320, 560, 104});
+    auto& banner = ui::Add(f, "banner", Kind::PictureBox, "", {5, 320, 560, 104});
     banner.image = std::string(assets::Find("banner.jpg"));
     banner.events = {{Event::MouseDown, "OnBanner"}};
-    add("tick", Kind::Timer, "", {}).events = {{Event::Tick, "OnTick"}};
-    add("tip", Kind::BalloonTip, "", {});
+    ui::Add(f, "tick", Kind::Timer, "", {}).events = {{Event::Tick, "OnTick"}};
+    ui::Add(f, "tip", Kind::BalloonTip, "", {});
     return f;
   }();
   return form;
