@@ -185,6 +185,57 @@ TEST_F(PlaybackTest, ThePlaylistPlaysThroughOnItsOwnAndTheSelectionFollows) {
   });
 }
 
+// A build that ends early still stops the main window's status text: the
+// player window closed with Yes after a tray double-click brought it back, or
+// the quit request met after a lookup.
+TEST_F(PlaybackTest, ABuildThatEndsEarlyPutsTheMainStatusBack) {
+  struct Case {
+    const char* end;
+    std::function<void(ui::Window&)> during;
+    int lookups;  // after `during`; -1: fewer than the page's 40 in all
+  };
+  const Case cases[] = {
+      {"closed from the tray",
+       [this](ui::Window& w) {
+         EXPECT_TRUE(w.UserTrayAction(ui::kTrayLeftDoubleClick));
+         backend_.AnswerBox(ui::kIdYes, "是否退出本窗口返回主页面？");
+         EXPECT_TRUE(w.UserClose());
+       },
+       -1},
+      {"quit requested", [](ui::Window&) { gQuitRequested = 1; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    GlobalsScope fresh;
+    site_.ClearLog();
+    WithBook("Book/p0025", [&](ui::Window& w) {
+      const int before = Lookups();
+      ASSERT_TRUE(w.UserMinimise());
+      while (!rt().Tray(w).shown) rt().ProcessPendingEvents();
+      int atDuring = -1;
+      When([&] { return Lookups() > before; }, [&] {
+        atDuring = Lookups();
+        c.during(w);
+      });
+      // The page turn under continuous play does this while minimised.
+      List(w).SetCurrentItem(0);
+      PlaySelectedChapter();
+      EXPECT_FALSE(Main()["标签2"].Visible());
+      EXPECT_EQ(Main().Get<ui::Timer>("时钟1").Interval(), 0);
+      EXPECT_TRUE(Main().Visible());
+      if (c.lookups >= 0) {
+        EXPECT_EQ(Lookups() - atDuring, c.lookups);
+        EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 0);
+      } else {
+        EXPECT_FALSE(w.Exists());
+        EXPECT_LT(Lookups() - before, 40);
+      }
+    });
+    if (PlayerWnd()) PlayerWnd()->Destroy();
+    if (ui::Window* main = rt().Find(forms::MainForm().name)) main->Destroy();
+  }
+}
+
 TEST_F(PlaybackTest, ClosingTheMainWindowDuringAContinuousBuildEndsAtOnce) {
   const int code = ui::headless::RunProgram([this] {
     WithBook("Book/p0025", [this](ui::Window& w) {
