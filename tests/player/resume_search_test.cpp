@@ -206,6 +206,31 @@ TEST_F(SearchTest, ATitleBelowTheSeventhRowIsNotFound) {
   EXPECT_EQ(Requests().back(), "/1-j.html");
 }
 
+// A first hit with the key's title but without a category, a publish time or
+// a link ends the search before it adds a row or changes the category.
+TEST_F(SearchTest, AHitLackingACategoryTimeOrLinkEndsTheSearch) {
+  const std::string title = u8"<li>小说标题:甲</li>";
+  const std::string category = u8"<li>小说类别:二人转<span>";
+  const std::string time = u8"<li>发布时间:x</li>";
+  const std::string link = "<div class=\"left_play\"> <a href=\"B/1.Html\">";
+  const std::string pages = u8">当前1页 >当前2页";
+  const std::string cases[] = {title + time + link + pages, title + category + link + pages,
+                               title + category + time + pages};
+  ASSERT_TRUE(Main().Get<ui::ComboBox>("组合框1").UserPick(3));
+  const std::string counter = Main()["标签3"].Text();
+  for (const std::string& page : cases) {
+    SCOPED_TRACE(page);
+    site_.ClearLog();
+    site_.Script("/Soclass.aspx?key=%u7532", {{200, Gbk(page)}});
+    Search(Gbk(u8"甲"));
+    EXPECT_EQ(Grid().RowCount(), 1);
+    EXPECT_EQ(Main().Get<ui::ComboBox>("组合框1").CurrentIndex(), 3);
+    EXPECT_EQ(Main()["标签3"].Text(), counter);
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(gSearchMatchTitle, "");
+  }
+}
+
 // 搜书 clicked while a category page fills, the search ending without a
 // list load of its own: the fill beneath stops instead of writing rows, a
 // counter and buttons into the grid the search has reset.
