@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
 #include "forms/forms.h"
+#include "platform/net/net.h"
 #include "platform/text/text.h"
 #include "player/player.h"
 #include "tests/support/program_fixture.h"
@@ -96,6 +97,22 @@ TEST_F(ChapterPageTest, AnEmptyPageGivesNoItemsAndACountOfZero) {
     EXPECT_EQ(List(w).ItemCount(), 0);
     EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
     EXPECT_TRUE(w["按钮__上一页"].Disabled());
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+  });
+}
+
+TEST_F(ChapterPageTest, APageOverTheSizeLimitIsAFailedRead) {
+  const std::string page = site::ChapterPageUtf8("Book/p0025", 1);
+  site_.Script("/Book/t1.Html", {{200, Padded(page, net::kMaxBodyBytes)}});
+  site_.Script("/Book/t2.Html", {{200, Padded(page, net::kMaxBodyBytes + 1)}});
+  WithBook("Book/t1", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 40);
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第1页");
+  });
+  // As an empty page: nothing listed, nothing to page to.
+  WithBook("Book/t2", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 0);
+    EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
     EXPECT_TRUE(w["按钮__下一页"].Disabled());
   });
 }
