@@ -68,6 +68,25 @@ TEST_F(PlayerWindowTest, OpeningABookRecordsItsPlaceAndListsItsFirstChapterPage)
   EXPECT_EQ(backend_.Boxes()[0].style, 0x44);
 }
 
+TEST_F(PlayerWindowTest, ClosedPlayerWindowsAreReleased) {
+  LoadMain();
+  const size_t base = rt().WindowObjects();
+  size_t most = 0;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    OpenPlayer("Book/p0025", "蜀山", [&](ui::Window& w) {
+      w.Get<ui::CheckBox>("选择框1").SetChecked(false);
+      ASSERT_TRUE(w.Get<ui::ListView>("超级列表框1").UserDoubleClick(cycle % 40));
+      most = std::max(most, rt().WindowObjects());
+      backend_.AnswerBox(ui::kIdYes);
+      ASSERT_TRUE(w.UserClose());
+    });
+    ASSERT_EQ(PlayerWnd(), nullptr);
+  }
+  // Only the open one: the one closed before it went when this one opened.
+  EXPECT_LE(most, base + 1);
+  EXPECT_LE(rt().WindowObjects(), base + 1);
+}
+
 class ChapterPageTest : public ProgramTest {
  protected:
   void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body) {
