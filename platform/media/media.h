@@ -186,6 +186,8 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   bool autoStart_ = true;
   int volume_ = 100;
   std::string uiMode_ = "full";
+  // Calls queued for later hold this weakly: the control goes with its window.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 // Installs the control into a run time, each control with an engine made by

@@ -199,8 +199,8 @@ void MediaPlayer::OpenItem(int index) {
   if (!Playable(url)) {
     // Refused here, never handed to the engine; it ends as a failed item
     // does, from the loop rather than from inside this call.
-    Owner().GetRuntime().CallLater(0, [this, ticket] {
-      if (ticket == ticket_) ItemEnded();
+    Owner().GetRuntime().CallLater(0, [this, alive = std::weak_ptr<char>(alive_), ticket] {
+      if (!alive.expired() && ticket == ticket_) ItemEnded();
     });
     return;
   }
@@ -212,8 +212,8 @@ void MediaPlayer::OnWindowDestroyed() {
   // The engine (an mpv core with its threads) goes with the window, not with
   // the program; from the loop, since the destroy may come from inside the
   // engine's own event.
-  Owner().GetRuntime().CallLater(0, [this] {
-    if (!engine_) return;
+  Owner().GetRuntime().CallLater(0, [this, alive = std::weak_ptr<char>(alive_)] {
+    if (alive.expired() || !engine_) return;
     engine_->SetSink(nullptr);
     engine_.reset();
   });

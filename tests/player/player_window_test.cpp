@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
 #include "forms/forms.h"
+#include "platform/net/net.h"
 #include "platform/text/text.h"
 #include "player/player.h"
 #include "tests/support/program_fixture.h"
@@ -67,6 +68,25 @@ TEST_F(PlayerWindowTest, OpeningABookRecordsItsPlaceAndListsItsFirstChapterPage)
   EXPECT_EQ(backend_.Boxes()[0].style, 0x44);
 }
 
+TEST_F(PlayerWindowTest, ClosedPlayerWindowsAreReleased) {
+  LoadMain();
+  const size_t base = rt().WindowObjects();
+  size_t most = 0;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    OpenPlayer("Book/p0025", "蜀山", [&](ui::Window& w) {
+      w.Get<ui::CheckBox>("选择框1").SetChecked(false);
+      ASSERT_TRUE(w.Get<ui::ListView>("超级列表框1").UserDoubleClick(cycle % 40));
+      most = std::max(most, rt().WindowObjects());
+      backend_.AnswerBox(ui::kIdYes);
+      ASSERT_TRUE(w.UserClose());
+    });
+    ASSERT_EQ(PlayerWnd(), nullptr);
+  }
+  // Only the open one: the one closed before it went when this one opened.
+  EXPECT_LE(most, base + 1);
+  EXPECT_LE(rt().WindowObjects(), base + 1);
+}
+
 class ChapterPageTest : public ProgramTest {
  protected:
   void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body) {
@@ -96,6 +116,22 @@ TEST_F(ChapterPageTest, AnEmptyPageGivesNoItemsAndACountOfZero) {
     EXPECT_EQ(List(w).ItemCount(), 0);
     EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
     EXPECT_TRUE(w["按钮__上一页"].Disabled());
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+  });
+}
+
+TEST_F(ChapterPageTest, APageOverTheSizeLimitIsAFailedRead) {
+  const std::string page = site::ChapterPageUtf8("Book/p0025", 1);
+  site_.Script("/Book/t1.Html", {{200, Padded(page, net::kMaxBodyBytes)}});
+  site_.Script("/Book/t2.Html", {{200, Padded(page, net::kMaxBodyBytes + 1)}});
+  WithBook("Book/t1", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 40);
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第1页");
+  });
+  // As an empty page: nothing listed, nothing to page to.
+  WithBook("Book/t2", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 0);
+    EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
     EXPECT_TRUE(w["按钮__下一页"].Disabled());
   });
 }

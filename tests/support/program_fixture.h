@@ -58,6 +58,10 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::string> Requests() const { return site_.RequestLog(); }
   // A site page in GBK, as the program sees it after conversion.
   static std::string Gbk(const std::string& utf8) { return site::Utf8ToGbk(utf8); }
+  // `page` with a comment after it that brings it to exactly `size` bytes.
+  static std::string Padded(const std::string& page, size_t size) {
+    return page + "<!--" + std::string(size - page.size() - 7, '-') + "-->";
+  }
 
   ui::headless::FatalAsException fatal_;
   GlobalsScope globals_;

@@ -392,6 +392,7 @@ TEST_P(MediaPlayerTest, DestroyingTheWindowEndsPlaybackWithoutFurtherEvents) {
     NewWindow();
     media::MediaPlayer& p = player();
     ui::Window& w = *window_;
+    rt().Pin(w);  // looked at below, after it is gone
     int seen = 0;
     onState_ = [&](int state) {
       if (state != c.at || ++seen != c.atCount) return;
@@ -417,6 +418,7 @@ TEST_P(MediaPlayerTest, DestroyingTheWindowEndsPlaybackWithoutFurtherEvents) {
     while (rt().DeliverOneDue()) {
     }
     EXPECT_EQ(p.GetEngine(), nullptr);
+    rt().Unpin(w);
   }
 }
 
