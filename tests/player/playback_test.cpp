@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
 #include "forms/forms.h"
+#include "platform/files/settings.h"
 #include "platform/media/media.h"
 #include "platform/text/text.h"
 #include "player/player.h"
@@ -270,6 +273,63 @@ TEST_F(PlaybackTest, AFailedChapterIsNeverTakenForAnEnd) {
       });
       site_.Script(lookup, {});
     }
+  }
+}
+
+// The same through libmpv and the stand-in site on loopback: continuous play
+// from the fourth-last chapter of page 1, once with chapter 38's audio
+// answered with 404 (chapter 37 is heard, 38 fails) and once with an audio
+// output that cannot open (ALSA with an empty configuration: no device at
+// all), where already chapter 37 fails.
+TEST_F(PlaybackTest, WithLibmpvAFailedChapterStopsContinuousPlay) {
+  const std::string emptyAlsa = testing::TempDir() + "korvane-playback-empty-alsa.conf";
+  std::fclose(std::fopen(emptyAlsa.c_str(), "w"));
+  struct Case {
+    const char* how;
+    const char* audio;  // KORVANE_AUDIO
+    int failed;         // index of the chapter that fails
+    media::Failure why;
+  };
+  const Case cases[] = {
+      {"audio answers 404", "null", 37, media::Failure::kSite},
+      {"no audio output", "alsa", 36, media::Failure::kNoSound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    env_.Set("KORVANE_AUDIO", c.audio);
+    env_.Set("ALSA_CONFIG_PATH", emptyAlsa);
+    media::InstallMediaPlayer(rt(), [] { return media::MakeMpvEngine(settings::AudioOutput()); });
+    site_.Script("/audio/p0025-38.wav", {site::Reply{404, "<html>404</html>"}});
+    WithBook("Book/p0025", [&](ui::Window& w) {
+      media::MediaPlayer& control = Control(w);
+      ASSERT_TRUE(List(w).UserDoubleClick(36));
+      // Real time for libmpv: wait for the failure, then a while longer for
+      // anything that would follow it.
+      auto runFor = [&](int ms, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+          rt().ProcessPendingEvents();
+          if (rt().WaitForPosted(20)) rt().DeliverPosted();
+        }
+      };
+      runFor(20000, [&] { return control.State() == media::kReady; });
+      ASSERT_EQ(control.State(), media::kReady) << "the failure never came";
+      runFor(2000, [] { return false; });
+
+      for (const std::string& r : Requests()) {
+        EXPECT_EQ(r.find("/audio/p0025-39.wav"), std::string::npos) << "the chapter after the failed one was fetched";
+        EXPECT_EQ(r.find("/Book/p0025-1.Html"), std::string::npos) << "page 2 was loaded";
+      }
+      EXPECT_EQ(gChapterIndex, c.failed);
+      EXPECT_EQ(Record("小说章节"), text::FromInt(c.failed));
+      EXPECT_EQ(gChapterPage, 1);
+      EXPECT_NE(Record("小说页数"), "2");
+      EXPECT_EQ(control.State(), media::kReady);
+      EXPECT_EQ(control.Text(), media::MediaPlayer::FailureText(c.why));
+      const std::vector<int> states = control.StateHistory();
+      EXPECT_EQ(std::count(states.begin(), states.end(), media::kMediaEnded), c.failed == 37 ? 1 : 0);
+    });
+    site_.Script("/audio/p0025-38.wav", {});
   }
 }
 
