@@ -209,7 +209,9 @@ class MpvEngine final : public Engine {
         if (!open_ || end->playlist_entry_id != id_) break;
         switch (end->reason) {
           case MPV_END_FILE_REASON_EOF:
-            if (brokenOff_)
+            // After a break the network layer asks for the rest again; only
+            // when that failed too did the sound stop short of its length.
+            if (brokenOff_ && !(duration_ > 0 && position_ >= duration_ - 1.0))
               Fail(Failure::kBroken);
             else
               End();
@@ -249,8 +251,9 @@ class MpvEngine final : public Engine {
       Abandon(Failure::kNoSound);
       return;
     }
-    // The site announced a length and closed the connection short of it.
-    // An unknown length shows as the largest 64-bit number: no break then.
+    // The site announced a length and closed the connection short of it
+    // (at least once). An unknown length shows as the largest 64-bit
+    // number: no break then.
     const size_t at = text.find("Stream ends prematurely at ");
     if (at == std::string::npos) return;
     const size_t should = text.find("should be ", at);

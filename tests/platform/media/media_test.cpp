@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <algorithm>
 #include <cstdint>
@@ -98,6 +99,18 @@ class WavServer {
                                  return true;
                                });
     });
+    // The same, but the connection breaks only the first time: what is
+    // asked for again with a range comes.
+    server_.Get("/blip.wav", [cutWav, this](const httplib::Request&, httplib::Response& res) {
+      const bool first = blips_++ == 0;
+      res.set_content_provider(cutWav.size(), "audio/wav",
+                               [cutWav, first](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t cut = first ? cutWav.size() / 3 : cutWav.size();
+                                 if (offset >= cut) return false;
+                                 sink.write(cutWav.data() + offset, std::min(length, cut - offset));
+                                 return true;
+                               });
+    });
     server_.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<html><body>not here</body></html>", "text/html");
     });
@@ -118,6 +131,7 @@ class WavServer {
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
+  std::atomic<int> blips_{0};
 };
 
 // What the control asks of its engine and what the engine answers, the
@@ -737,6 +751,16 @@ TEST_F(MpvPlayerTest, AnAddressThatLeadsElsewhereIsNotFollowed) {
     EXPECT_EQ(states_, (States{9, 10}));
     EXPECT_EQ(log_, (Strings{std::string("open ") + name, "failed site"}));
   }
+}
+
+// A connection that breaks once and is taken up again, where the site
+// serves the rest, is no failure.
+TEST_F(MpvPlayerTest, ABreakThatIsMadeGoodIsNoFailure) {
+  player().SetCurrentPlaylist(ListOf({"blip.wav", "a.wav"}));
+  player().Play();
+  RunLoop();
+  EXPECT_EQ(states_, (States{9, 3, 8, 9, 3, 8, 1}));
+  EXPECT_EQ(log_, (Strings{"open blip.wav", "started", "ended", "open a.wav", "started", "ended"}));
 }
 
 // No sound card: ALSA with an empty configuration knows no device. mpv would
