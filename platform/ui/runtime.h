@@ -196,6 +196,7 @@ class Runtime {
   void TimerChanged(Timer& timer);
 
  private:
+  Window& Load(const FormDesc& form, bool modal);
   void Destroyed(Window& window);
   friend class Window;
 
