@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -82,6 +83,9 @@ struct Server::Impl {
   };
 
   mutable std::mutex mu;
+  std::condition_variable held;  // a hold was taken or released
+  std::map<std::string, int> holds;  // target -> requests waiting on it now
+  bool stopping = false;
   std::vector<std::string> log;
   std::map<std::string, ScriptState> scripts;
   std::map<std::string, std::string> audioCache;
@@ -154,8 +158,14 @@ void Server::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
     return Answer(res, 200, body, kText);
   }
   {
-    std::lock_guard<std::mutex> lock(mu);
+    std::unique_lock<std::mutex> lock(mu);
     log.push_back(target);
+    auto hold = holds.find(target);
+    if (hold != holds.end()) {
+      ++hold->second;
+      held.notify_all();
+      held.wait(lock, [&] { return stopping || !holds.count(target); });
+    }
   }
 
   Reply scripted;
@@ -245,10 +255,18 @@ bool Server::Start(int port) {
 
 void Server::Stop() {
   if (!impl_->http) return;
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->stopping = true;
+  }
+  impl_->held.notify_all();
   impl_->http->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->http.reset();
   impl_->port = 0;
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->stopping = false;
+  impl_->holds.clear();
 }
 
 int Server::Port() const { return impl_->port; }
@@ -272,6 +290,27 @@ void Server::Script(const std::string& target, std::vector<Reply> replies) {
     return;
   }
   impl_->scripts[target] = Impl::ScriptState{std::move(replies), 0};
+}
+
+void Server::Hold(const std::string& target) {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->holds.emplace(target, 0);
+}
+
+void Server::Release(const std::string& target) {
+  {
+    std::lock_guard<std::mutex> lock(impl_->mu);
+    impl_->holds.erase(target);
+  }
+  impl_->held.notify_all();
+}
+
+bool Server::WaitHeld(const std::string& target, int ms) {
+  std::unique_lock<std::mutex> lock(impl_->mu);
+  return impl_->held.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+    auto it = impl_->holds.find(target);
+    return it != impl_->holds.end() && it->second > 0;
+  });
 }
 
 void Server::SetAudioSeconds(double s) {

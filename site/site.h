@@ -43,6 +43,14 @@ class Server {
   void Script(const std::string& target, std::vector<Reply> replies);
   void SetAudioSeconds(double s);  // length of the generated audio, default 3
 
+  // Holds every request for one target (path + query, exactly) back, logged
+  // as received, until Release: a page that is loading for as long as a test
+  // needs. Stop releases everything.
+  void Hold(const std::string& target);
+  void Release(const std::string& target);
+  // Waits up to `ms` for a request for `target` to be held; true when one is.
+  bool WaitHeld(const std::string& target, int ms);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -234,6 +234,12 @@ bool ListView::UserSelect(int item) {
   return true;
 }
 
+bool ListView::UserDeselect() {
+  if (!Reachable()) return false;
+  SetCurrentItem(-1);
+  return true;
+}
+
 bool ListView::UserDoubleClick(int item) {
   if (!UserSelect(item)) return false;
   Fire(Event::DoubleClick);

@@ -187,6 +187,9 @@ class ListView : public Control {
   int ColumnCount() const { return static_cast<int>(Desc().columns.size()); }
 
   bool UserSelect(int item);
+  // The user took the selection away (the control key with the space bar,
+  // say): no item is current.
+  bool UserDeselect();
   bool UserDoubleClick(int item);
 
  private:

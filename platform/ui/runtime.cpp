@@ -120,7 +120,9 @@ void Runtime::ReleaseDestroyed() {
   releasing_ = false;
 }
 
-Window& Runtime::Load(const FormDesc& form) {
+Window& Runtime::Load(const FormDesc& form) { return Load(form, false); }
+
+Window& Runtime::Load(const FormDesc& form, bool modal) {
   // A window destroyed by its own created event is still returned whole.
   Busy busy(*this);
   // Every handler the form names must exist before anything runs.
@@ -130,7 +132,6 @@ Window& Runtime::Load(const FormDesc& form) {
   check(form.events);
   for (const auto& c : form.controls) check(c.events);
 
-  bool modal = false;
   windows_.push_back(std::make_unique<Window>(*this, form, gNextHandle, modal));
   gNextHandle += 0x10;
   Window& w = *windows_.back();
@@ -154,6 +155,9 @@ Window& Runtime::Load(const FormDesc& form) {
   }
   for (const auto& c : w.controls_)
     if (auto* timer = dynamic_cast<Timer*>(c.get()); timer && timer->Interval() > 0) TimerChanged(*timer);
+  // A modal window takes the input from older windows as soon as it exists:
+  // its created event (a first page loading, say) runs under it already.
+  if (modal) modalStack_.push_back(&w);
   backend_.DoWindowCreated(w);
   w.Fire(Event::Created);
   if (w.Exists()) backend_.DoWindowShown(w);
@@ -162,15 +166,15 @@ Window& Runtime::Load(const FormDesc& form) {
 
 void Runtime::LoadModal(const FormDesc& form) {
   Busy busy(*this);
-  Window& w = Load(form);
-  w.modal_ = true;
-  if (!w.Exists()) return;
-  modalStack_.push_back(&w);
+  // Modal loops nest, so the stack is popped back to where it stood, on
+  // every way out (a created event that throws included).
   struct Pop {
     std::vector<Window*>& stack;
-    Window* w;
-    ~Pop() { stack.erase(std::remove(stack.begin(), stack.end(), w), stack.end()); }
-  } pop{modalStack_, &w};
+    size_t size;
+    ~Pop() { stack.resize(std::min(stack.size(), size)); }
+  } pop{modalStack_, modalStack_.size()};
+  Window& w = Load(form, true);
+  if (!w.Exists()) return;
   DepthGuard depth(loopDepth_);
   backend_.DoRunLoop([&w] { return !w.Exists(); });
 }

@@ -205,6 +205,7 @@ class Runtime {
   void TimerChanged(Timer& timer);
 
  private:
+  Window& Load(const FormDesc& form, bool modal);
   void Destroyed(Window& window);
   friend class Window;
 

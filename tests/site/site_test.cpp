@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "site.h"
@@ -294,6 +296,36 @@ TEST_F(SiteTest, ScriptedRepliesComeInOrderAndTheLastRepeats) {
   EXPECT_NE(Get("/1-w.html")->body.find("小说标题:"), std::string::npos) << "script leaked to another target";
   server_.Script("/0-w.html", {});
   EXPECT_NE(Get("/0-w.html")->body.find("小说标题:"), std::string::npos);
+}
+
+TEST_F(SiteTest, AHeldPageIsAnsweredOnlyWhenReleased) {
+  server_.Hold("/Book/w0001.Html");
+  std::atomic<bool> answered{false};
+  std::string body;
+  std::thread reader([&] {
+    auto res = httplib::Client("127.0.0.1", server_.Port()).Get("/Book/w0001.Html");
+    if (res) body = res->body;
+    answered = true;
+  });
+  ASSERT_TRUE(server_.WaitHeld("/Book/w0001.Html", 10000));
+  // Other pages, the same book's next page among them, are not held.
+  ASSERT_TRUE(Get("/Book/w0001-1.Html"));
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(server_.RequestLog().front(), "/Book/w0001.Html") << "logged when received";
+  server_.Release("/Book/w0001.Html");
+  reader.join();
+  EXPECT_NE(body.find("_第001集.mp3"), std::string::npos);
+  EXPECT_FALSE(server_.WaitHeld("/Book/w0001.Html", 0));
+}
+
+TEST(SiteServer, StopReleasesAHeldRequest) {
+  site::Server server;
+  ASSERT_TRUE(server.Start(0));
+  server.Hold("/0-w.html");
+  std::thread reader([port = server.Port()] { httplib::Client("127.0.0.1", port).Get("/0-w.html"); });
+  ASSERT_TRUE(server.WaitHeld("/0-w.html", 10000));
+  server.Stop();  // must not wait for a release that never comes
+  reader.join();
 }
 
 TEST_F(SiteTest, LogListsEveryTargetAsReceived) {

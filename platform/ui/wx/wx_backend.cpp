@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -91,6 +92,7 @@ struct GtkCalls {
   void* (*defaultScreen)() = nullptr;
   void (*addProvider)(void*, void*, unsigned) = nullptr;
   void (*setName)(void*, const char*) = nullptr;
+  void (*setOpacity)(void*, double) = nullptr;
 };
 
 const GtkCalls& Gtk() {
@@ -102,6 +104,7 @@ const GtkCalls& Gtk() {
     c.addProvider = reinterpret_cast<decltype(c.addProvider)>(
         dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider_for_screen"));
     c.setName = reinterpret_cast<decltype(c.setName)>(dlsym(RTLD_DEFAULT, "gtk_widget_set_name"));
+    c.setOpacity = reinterpret_cast<decltype(c.setOpacity)>(dlsym(RTLD_DEFAULT, "gtk_widget_set_opacity"));
     return c;
   }();
   return calls;
@@ -154,6 +157,18 @@ void StyleCombos(const wxColour& back, const wxColour& text) {
     return;
   }
   RestyleScreen(provider, css);
+}
+
+// A frame's opacity. The toolkit sets it only on a frame not yet made real
+// on the X server; a fade-in steps it on a frame that is on screen, so GTK is
+// asked directly. Without a compositing manager the frame would only turn
+// darker.
+void SetOpacity(wxFrame& frame, int opacity) {
+  if (!frame.CanSetTransparent()) return;
+  if (Gtk().setOpacity)
+    Gtk().setOpacity(frame.GetHandle(), opacity / 255.0);
+  else
+    frame.SetTransparent(static_cast<wxByte>(opacity));
 }
 
 // A skin's colours as the toolkit's; all invalid for no skin, which gives
@@ -220,6 +235,10 @@ struct WxBackend::Impl {
     wxPanel* client = nullptr;
     wxTaskBarIcon* tray = nullptr;
     bool shown = false;  // the run time has shown it once
+    bool showPending = false;  // to be shown minimised shortly (ShowFrame)
+    // Whether the frame was last shown or hidden. Not the toolkit's own flag:
+    // a map notice that arrives after the frame was hidden sets that again.
+    bool onScreen = false;
   };
   struct ControlView {
     Control* model = nullptr;
@@ -266,6 +285,9 @@ struct WxBackend::Impl {
   void ApplyText(Control& c, wxWindow* widget);
   void Resync(Control& c);
   void UpdateInputStates();
+  void ShowFrame(const Window& w, WindowView& v);
+  void ShowPendingFrame(const Window& w);
+  void HideFrame(WindowView& v);
   void DestroyWindow(Window& w);
   void Reap();
   void ApplyTheme(WindowView& v);
@@ -379,7 +401,10 @@ void WxBackend::Impl::CreateWindow(Window& w) {
   for (const auto& c : w.Controls()) CreateControl(v, *c);
   ApplyStates(w);
   if (!theme.name.empty()) ApplyTheme(v);
-  if (w.Opacity() != 255 && frame->CanSetTransparent()) frame->SetTransparent(static_cast<wxByte>(w.Opacity()));
+  if (w.Opacity() != 255) SetOpacity(*frame, w.Opacity());
+  // A modal window exists from here on: the older windows take no input
+  // while its created event runs.
+  UpdateInputStates();
 }
 
 void WxBackend::Impl::CreateControl(WindowView& v, Control& c) {
@@ -519,6 +544,14 @@ void WxBackend::Impl::CreateControl(WindowView& v, Control& c) {
         if (muted) return;
         Counter depth(inWidgetHandler);
         if (!model.UserSelect(static_cast<int>(e.GetIndex()))) MarkDirty(&model, false);
+      });
+      list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this, &model, list](wxListEvent&) {
+        if (muted) return;
+        // Moving the selection deselects the old item first: only a list
+        // left with no selected item is a deselection.
+        if (list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) >= 0) return;
+        Counter depth(inWidgetHandler);
+        if (!model.UserDeselect()) MarkDirty(&model, false);
       });
       list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this, &model](wxListEvent& e) {
         if (muted) return;
@@ -686,6 +719,53 @@ void WxBackend::Impl::UpdateInputStates() {
     for (size_t j = i + 1; j < order.size(); ++j) blocked |= order[j]->Modal();
     if (v->client->IsThisEnabled() == blocked) v->client->Enable(!blocked);
   }
+}
+
+void WxBackend::Impl::ShowFrame(const Window& w, WindowView& v) {
+  wxFrame& frame = *v.frame;
+  if (w.State() != WindowState::Minimised) {
+    v.showPending = false;
+    if (!v.onScreen) {
+      // GTK maps a frame again in the state it was hidden in: one hidden
+      // while minimised would come back minimised.
+      if (frame.IsShown()) frame.Hide();
+      frame.Iconize(false);
+    }
+    v.onScreen = true;
+    frame.Show();
+    frame.Raise();
+    return;
+  }
+  if (v.onScreen) return frame.Iconize(true);
+  // Shown as it is, minimised, and not raised: on GTK raising presents the
+  // window, which restores it, a restore the model never asked for. Not at
+  // once either: a restore often follows straight away (a double-click on
+  // the tray icon shows the window, then restores it), and a window put on
+  // the desktop minimised and restored at once has the toolkit report the
+  // minimise after the restore, as if the user had minimised it again.
+  if (v.showPending) return;
+  v.showPending = true;
+  wxTheApp->CallAfter([alive = std::weak_ptr<Impl*>(self), &w] {
+    if (auto impl = alive.lock()) (*impl)->ShowPendingFrame(w);
+  });
+}
+
+void WxBackend::Impl::ShowPendingFrame(const Window& w) {
+  WindowView* v = View(&w);
+  if (!v || !v->showPending) return;
+  v->showPending = false;
+  if (!w.Visible() || w.State() != WindowState::Minimised) return;
+  Counter mute(muted);
+  if (v->frame->IsShown()) v->frame->Hide();
+  v->frame->Iconize(true);
+  v->onScreen = true;
+  v->frame->Show();
+}
+
+void WxBackend::Impl::HideFrame(WindowView& v) {
+  v.showPending = false;
+  v.onScreen = false;
+  v.frame->Hide();
 }
 
 void WxBackend::Impl::DestroyWindow(Window& w) {
@@ -882,10 +962,7 @@ void WxBackend::DoWindowShown(Window& window) {
   impl_->FlushWindow(window);
   v->shown = true;
   Counter mute(impl_->muted);
-  if (window.Visible()) {
-    v->frame->Show();
-    if (window.State() == WindowState::Minimised) v->frame->Iconize(true);
-  }
+  if (window.Visible()) impl_->ShowFrame(window, *v);
   impl_->UpdateInputStates();
 }
 
@@ -901,21 +978,27 @@ void WxBackend::DoWindowChanged(Window& window, Change change) {
       frame->SetTitle(ToWx(window.Caption()));
       break;
     case Prop::Visible:
-      if (!v->shown) break;
       if (window.Visible()) {
+        // Made visible from inside its own created event (a fade-in): on
+        // screen now, not only once the event has returned.
+        v->shown = true;
         impl_->FlushWindow(window);
-        frame->Show();
-        frame->Raise();
-      } else {
-        frame->Hide();
+        impl_->ShowFrame(window, *v);
+      } else if (v->shown) {
+        impl_->HideFrame(*v);
       }
       break;
     case Prop::State:
-      if (v->shown) frame->Iconize(window.State() == WindowState::Minimised);
+      if (!v->shown) break;
+      if (v->showPending) {
+        // Restored before it was shown minimised: shown restored at once.
+        if (window.State() == WindowState::Normal) impl_->ShowFrame(window, *v);
+        break;
+      }
+      frame->Iconize(window.State() == WindowState::Minimised);
       break;
     case Prop::Opacity:
-      // Without a compositing manager the window would only turn darker.
-      if (frame->CanSetTransparent()) frame->SetTransparent(static_cast<wxByte>(window.Opacity()));
+      SetOpacity(*frame, window.Opacity());
       break;
     default:
       break;
@@ -962,14 +1045,42 @@ void WxBackend::DoControlChanged(Control& control, Change change) {
 
 namespace {
 
-template <class Tag>
-void BindTray(wxTaskBarIcon* icon, const Tag& type, int* inHandler, Window* window, int action) {
-  // By handle: the icon is deleted later than its window may be released.
-  icon->Bind(type, [inHandler, handle = window->Handle(), action](wxTaskBarIconEvent&) {
-    Counter depth(*inHandler);
-    if (Window* w = HasRuntime() ? Rt().FindByHandle(handle) : nullptr) w->UserTrayAction(action);
-  });
+// The time of the input event being handled, in the X server's milliseconds
+// (GTK's own clock for telling double-clicks apart); 0 when unknown.
+uint32_t InputEventTime() {
+  using EventTime = uint32_t (*)();
+  static const auto get = reinterpret_cast<EventTime>(dlsym(RTLD_DEFAULT, "gtk_get_current_event_time"));
+  return get ? get() : 0;
 }
+
+// A left click on a tray icon. GTK reports every left button press on it
+// as the icon's activation, which the toolkit passes on as a button-down,
+// and as a double-click when nobody handles that button-down: a single click
+// would then count as a double-click. So the button-down is handled here,
+// and two presses within the desktop's double-click time make the double-click.
+class TrayClicks {
+ public:
+  // By handle: the icon is deleted later than its window may be released.
+  TrayClicks(int* inHandler, Window* window) : inHandler_(inHandler), handle_(window->Handle()) {}
+  void operator()(wxTaskBarIconEvent&) {
+    uint32_t now = InputEventTime();
+    if (now == 0) now = static_cast<uint32_t>(wxGetLocalTimeMillis().GetValue());
+    int limit = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    if (limit <= 0) limit = 500;
+    const bool second = armed_ && now - last_ <= static_cast<uint32_t>(limit);
+    armed_ = !second;
+    last_ = now;
+    Counter depth(*inHandler_);
+    if (Window* w = HasRuntime() ? Rt().FindByHandle(handle_) : nullptr)
+      w->UserTrayAction(second ? kTrayLeftDoubleClick : kTrayLeftDown);
+  }
+
+ private:
+  int* inHandler_;
+  int handle_;
+  bool armed_ = false;
+  uint32_t last_ = 0;
+};
 
 }  // namespace
 
@@ -992,13 +1103,9 @@ void WxBackend::DoTrayChanged(Window& window, const TrayIcon& icon) {
     // Only the XEmbed tray protocol is spoken: where no tray exists the icon
     // simply does not show.
     v->tray = new wxTaskBarIcon;
-    int* depth = &impl_->inWidgetHandler;
-    BindTray(v->tray, wxEVT_TASKBAR_LEFT_DOWN, depth, &window, kTrayLeftDown);
-    BindTray(v->tray, wxEVT_TASKBAR_LEFT_UP, depth, &window, kTrayLeftUp);
-    BindTray(v->tray, wxEVT_TASKBAR_LEFT_DCLICK, depth, &window, kTrayLeftDoubleClick);
-    BindTray(v->tray, wxEVT_TASKBAR_RIGHT_DOWN, depth, &window, kTrayRightDown);
-    BindTray(v->tray, wxEVT_TASKBAR_RIGHT_UP, depth, &window, kTrayRightUp);
-    BindTray(v->tray, wxEVT_TASKBAR_RIGHT_DCLICK, depth, &window, kTrayRightDoubleClick);
+    // Left clicks only: the one action the program takes up is the left
+    // double-click.
+    v->tray->Bind(wxEVT_TASKBAR_LEFT_DOWN, TrayClicks(&impl_->inWidgetHandler, &window));
   }
   const wxIconBundle icons = IconsFrom(icon.icon);
   if (icons.IsOk()) v->tray->SetIcon(wxBitmapBundle::FromIconBundle(icons), ToWx(icon.tip));

@@ -126,6 +126,21 @@ TEST_F(RuntimeTest, ModalLoopEndsWhenItsWindowIsDestroyedAndBlocksOlderWindows) 
   EXPECT_EQ(backend_.Now(), 100);
 }
 
+TEST_F(RuntimeTest, AModalWindowBlocksOlderWindowsFromItsCreatedEventOn) {
+  ui::Window& w = rt().Load(main_);
+  bool clickDuringCreated = true;
+  onCreated_ = [&] {
+    // The dialog's own created event: its first load may run here.
+    clickDuringCreated = w["button"].UserClick();
+    backend_.After(10, [&] { rt().Find("dialog")->Destroy(); });
+  };
+  rt().LoadModal(dialog_);
+  EXPECT_FALSE(clickDuringCreated);
+  EXPECT_EQ(c_.clicks, 0);
+  onCreated_ = nullptr;
+  EXPECT_TRUE(w["button"].UserClick());
+}
+
 TEST_F(RuntimeTest, CloseQueryDecidesWhetherTheWindowGoes) {
   ui::Window& w = rt().Load(main_);
   c_.closeAnswer = 0;
