@@ -86,12 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Check(got.size() <= want.size());
   if (complete) Check(got.size() == want.size());
+  size_t before = 0, before8 = 0;  // the end of the previous match, in both texts
   for (size_t i = 0; i < got.size(); ++i) {
     const rx::Match& g = got[i];
     const Span& w = want[i];
-    Check(g.begin <= g.end && g.end <= text.size());
-    // The bytes before the match decode to exactly the UTF-8 before it.
-    Check(rx::detail::DecodeGbk(text.substr(0, g.begin)).size() == w.begin);
+    Check(before <= g.begin && g.begin <= g.end && g.end <= text.size());
+    // The bytes since the previous match decode to exactly the UTF-8 since it
+    // (both ends are character boundaries, so the pieces decode as the whole).
+    Check(rx::detail::DecodeGbk(text.substr(before, g.begin - before)).size() == w.begin - before8);
+    before = g.end;
+    before8 = w.end;
     Check(rx::detail::DecodeGbk(text.substr(g.begin, g.end - g.begin)) == t8.substr(w.begin, w.end - w.begin));
     Check(g.hasGroup1 == w.group);
     if (w.group) Check(rx::detail::DecodeGbk(g.group1) == t8.substr(w.groupBegin, w.groupEnd - w.groupBegin));
