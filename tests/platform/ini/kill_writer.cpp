@@ -1,5 +1,6 @@
 // Rewrites one value of the record from generation argv[2] on, one write after
-// another, until it is killed. Writes one byte to stdout once it has started.
+// another, until it is killed. Writes one byte to stdout once it has started
+// and one after every write.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   if (::write(1, "+", 1) != 1) return 3;
   for (;;) {
     if (!ini::Write(path, killtest::kSection, killtest::kKey, killtest::Value(++n))) return 1;
+    if (::write(1, ".", 1) != 1) return 3;
   }
 }
