@@ -22,6 +22,12 @@ std::string Path() {
     const std::string parent = base && *base ? base : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string dir = parent + "/korvane-fuzz-ini-XXXXXX";
     if (!::mkdtemp(dir.data())) std::abort();
+    static std::string made;
+    made = dir;
+    std::atexit([] {
+      ::unlink((made + "/Record.ini").c_str());
+      ::rmdir(made.c_str());
+    });
     return dir + "/Record.ini";
   }();
   return path;
