@@ -1,6 +1,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
+#include "catalogue/record.h"
 #include "forms/forms.h"
+#include "platform/files/files.h"
 #include "player/player.h"
 #include "tray/tray.h"
 
@@ -8,6 +10,10 @@ void CatalogueModule_Init() {}
 
 void StartProgram() {
   ui::Runtime& rt = ui::Rt();
+  // A kill or a crash in the middle of a write leaves its temporary file
+  // behind; clear those before anything reads the record.
+  files::RemoveStaleTemporaries(RecordPath());
+  files::RemoveStaleTemporaries(SkinFilePath());
   InitTrayButtonList();
   rt.RegisterExitRoutine(&FreeGlobals);
   TrayModule_Init();

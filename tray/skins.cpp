@@ -29,8 +29,10 @@ void InstallSkin(int skinNumber, int /*unused*/) {
   ApplySkin(skinNumber, 1);
 }
 
+std::string SkinFilePath() { return ui::Rt().ProgramDir() + "/Quorly.skn"; }
+
 void ApplySkin(int skinNumber, int /*unused*/) {
-  gSkinPath = ui::Rt().ProgramDir() + "/Quorly.skn";
+  gSkinPath = SkinFilePath();
   const int n = skinNumber == 0 ? 25 : skinNumber;
   if (n < 1 || n > 25) return;
   char name[16];

@@ -41,6 +41,8 @@ void UnhookTaskbarCreated(win32::HWND window);
 extern const char kSkinEngineWindowsPath[];  // where the engine library goes
 void InstallSkin(int skinNumber, int unused);
 void ApplySkin(int skinNumber, int unused);
+// The skin file beside the program that ApplySkin writes.
+std::string SkinFilePath();
 // Shows `window` with its opacity rising from 0 to full in 4 x delay steps.
 void ShowWindowFading(ui::Window& window, ui::Window* parentWindow, int unused1, int delay, int unused2);
 // Mode 1: opacity 192; mode 2: `alpha` (0..255); any other mode: opaque.

@@ -1,5 +1,6 @@
 #include "platform/files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,18 @@ std::string ResolveLink(const std::string& path) {
   return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+constexpr std::string_view kTempSuffix = ".tmp-";
+constexpr size_t kTempRandomLength = 6;  // the "XXXXXX" that mkostemp fills with letters and digits
+
+bool IsTempName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTempSuffix.size() + kTempRandomLength) return false;
+  if (name.substr(0, base.size()) != base || name.substr(base.size(), kTempSuffix.size()) != kTempSuffix) return false;
+  for (const char c : name.substr(base.size() + kTempSuffix.size())) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ProgramPath() {
@@ -122,7 +135,7 @@ std::string ReadAll(const std::string& path) {
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::string target = ResolveLink(path);
-  std::string temp = target + ".tmp-XXXXXX";
+  std::string temp = target + std::string(kTempSuffix) + std::string(kTempRandomLength, 'X');
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat st {};
@@ -137,6 +150,24 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   Fd dir(::open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return true;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+  if (path.empty()) return;
+  const std::string target = ResolveLink(path);
+  const std::string dir = DirName(target);
+  const std::string base = BaseName(target);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    if (!IsTempName(e->d_name, base)) continue;
+    const std::string full = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stale.push_back(full);
+  }
+  ::closedir(d);
+  for (const std::string& file : stale) ::unlink(file.c_str());
 }
 
 bool WriteAll(const std::string& path, std::string_view bytes) {

@@ -33,6 +33,12 @@ bool WriteAll(const std::string& path, std::string_view bytes);
 // file. The directory must exist. An existing file keeps its permissions.
 bool ReplaceFile(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files ReplaceFile leaves beside `path` when it is
+// interrupted before its rename ("<name>.tmp-" and six letters or digits).
+// Only regular files of exactly that naming, in that directory, are removed;
+// no write to `path` may be running meanwhile.
+void RemoveStaleTemporaries(const std::string& path);
+
 // "C:\WINDOWS\system32\x.dll" -> settings::DataRoot() + "/drive_c/WINDOWS/system32/x.dll".
 // The drive letter is lower-cased; backslashes become '/' (a GBK trail byte
 // 0x5C is left alone). A path without a drive letter only has its

@@ -50,22 +50,31 @@ size_t FindChar(std::string_view s, char c, size_t from = 0) {
 
 struct Line {
   size_t begin;  // first byte
-  size_t end;    // end of the content, before "\r\n" or "\n"
+  size_t end;    // end of the content, before the line end
   size_t next;   // first byte of the next line
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Where the lines start: after a UTF-8 byte-order mark, if any.
+size_t ContentStart(std::string_view data) {
+  return data.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+}
+
+// Lines end in "\r\n", "\n" or "\r" alone, as a text editor reads them. Neither
+// byte is ever part of a GBK character.
 std::vector<Line> SplitLines(std::string_view data) {
   std::vector<Line> lines;
-  size_t begin = 0;
+  size_t begin = ContentStart(data);
   while (begin < data.size()) {
-    const size_t nl = data.find('\n', begin);
-    if (nl == std::string_view::npos) {
+    const size_t end = data.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
       lines.push_back({begin, data.size(), data.size()});
       break;
     }
-    const size_t end = nl > begin && data[nl - 1] == '\r' ? nl - 1 : nl;
-    lines.push_back({begin, end, nl + 1});
-    begin = nl + 1;
+    const size_t next = data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n' ? end + 2 : end + 1;
+    lines.push_back({begin, end, next});
+    begin = next;
   }
   return lines;
 }
@@ -108,6 +117,17 @@ std::string Encode(std::string_view value) {
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Whether reading the lines a write makes finds the section, the key and the
+// value again (a lone lead byte at the end of a section name, for one, would
+// take the closing ']' as its trail byte).
+bool ReadsBack(const std::string& section, const std::string& key, std::string_view value, const std::string& encoded) {
+  const auto name = SectionName("[" + section + "]");
+  if (!name || !SameName(*name, section)) return false;
+  const std::string line = key + "=" + encoded;
+  const auto entry = ParseEntry(line);
+  return entry && SameName(entry->key, key) && Unquote(text::Trim(std::string_view(line).substr(entry->equals + 1))) == value;
+}
 
 // The file's bytes; an empty string for a missing file, nothing when it exists
 // but cannot be read (so that a write never replaces what it could not see).
@@ -155,11 +175,12 @@ bool Write(const std::string& path, std::string_view section, std::string_view k
       FindChar(wantSection, ']') != std::string::npos) {
     return false;
   }
+  const std::string encoded = Encode(value);
+  if (!ReadsBack(wantSection, wantKey, value, encoded)) return false;
   const std::optional<std::string> old = ReadForWrite(path);
   if (!old) return false;
   const std::string& data = *old;
   const std::vector<Line> lines = SplitLines(data);
-  const std::string encoded = Encode(value);
 
   // Find the key in any section of that name; remember where the first such
   // section's last non-blank line is, to append the key there otherwise.
@@ -188,7 +209,8 @@ bool Write(const std::string& path, std::string_view section, std::string_view k
     const std::string separator = after.next == after.end ? "\r\n" : "";  // last line had no line end
     return files::ReplaceFile(path, data.substr(0, after.next) + separator + entryLine + data.substr(after.next));
   }
-  const std::string separator = !data.empty() && data.back() != '\n' ? "\r\n" : "";
+  const bool endsInLineEnd = data.size() == ContentStart(data) || data.back() == '\n' || data.back() == '\r';
+  const std::string separator = endsInLineEnd ? "" : "\r\n";
   return files::ReplaceFile(path, data + separator + "[" + wantSection + "]\r\n" + entryLine);
 }
 

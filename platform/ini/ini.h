@@ -11,7 +11,8 @@ namespace ini {
 // key is missing. Section and key names compare ASCII-case-insensitively;
 // blanks around names and values are dropped, and so is one pair of matching
 // double or single quotes around the value. Lines starting with ';' are
-// comments. The first occurrence wins.
+// comments. The first occurrence wins. A UTF-8 byte-order mark at the top is
+// skipped; lines end in "\r\n", "\n" or "\r".
 std::string Read(const std::string& path, std::string_view section, std::string_view key, std::string_view def);
 
 // Sets `key` in `section` to `value`, creating the file, the section (at the
@@ -20,7 +21,8 @@ std::string Read(const std::string& path, std::string_view section, std::string_
 // would not read back unchanged (surrounding blanks or quotes) is written
 // quoted. The file is replaced atomically; on failure the old content stays
 // and false is returned. Names and values holding a line break, a key holding
-// '=' and a section holding ']' are refused.
+// '=', a section holding ']' and anything else that reading would not find
+// again (a section name ending in a lone GBK lead byte) are refused.
 bool Write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace ini

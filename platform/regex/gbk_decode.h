@@ -15,9 +15,11 @@ namespace rx::detail {
 // A Subject's text is kept with a copy of the source and a map: every UTF-8
 // offset that starts a character (and the end) leads back to the offset in
 // the source where that character starts. The map costs one byte per UTF-8
-// byte: a block of 128 UTF-8 bytes covers at most about 175 source bytes, so
-// an offset is a 32-bit base per block plus an 8-bit step. Everything lives in
-// one allocation, sized exactly by a first pass over the text.
+// byte: an offset is a 32-bit base per block of 64 UTF-8 bytes plus an 8-bit
+// step. No character has more than two source bytes per UTF-8 byte (a
+// four-byte sequence decodes to at least two), so a block spans at most
+// 4 + 2 * 63 source bytes and every step fits. Everything lives in one
+// allocation, sized exactly by a first pass over the text.
 class Decoded {
  public:
   Decoded(std::string_view in, bool withMap);
@@ -29,7 +31,8 @@ class Decoded {
   size_t SourceOffset(size_t utf8Offset) const { return base_[utf8Offset >> kBlockBits] + step_[utf8Offset]; }
 
  private:
-  static constexpr unsigned kBlockBits = 7;
+  static constexpr unsigned kBlockBits = 6;
+  static_assert(4 + 2 * ((1u << kBlockBits) - 1) <= UINT8_MAX, "a block's steps must fit in 8 bits");
   std::unique_ptr<char[]> block_;
   const uint32_t* base_ = nullptr;
   const char* source_ = nullptr;

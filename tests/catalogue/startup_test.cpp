@@ -34,6 +34,25 @@ TEST_F(StartupTest, FirstStartWritesTheNoteAndThePathThenClosesWithCodeZero) {
   for (size_t i = 0; i < texts.size(); ++i) EXPECT_TRUE(texts[i]->empty()) << "text global " << i;
 }
 
+// What interrupted writes left behind goes at the next start, and only that.
+TEST_F(StartupTest, StartRemovesTemporaryFilesOfInterruptedWritesOnly) {
+  const std::string dir = backend_.ProgramDirectory();
+  SetRecord("续播", "真");
+  const std::vector<std::string> stale = {"Record.ini.tmp-AbC123", "Record.ini.tmp-000000", "Quorly.skn.tmp-zZ9yY8"};
+  const std::vector<std::string> kept = {"Record.ini.tmp-12345", "Record.ini.tmp-1234567", "Record.ini.tmp-ab.def",
+                                         "Other.ini.tmp-ABCDEF", "xRecord.ini.tmp-ABCDEF", "Record.ini.bak"};
+  for (const auto& name : stale) ASSERT_TRUE(files::WriteAll(dir + "/" + name, "[听小说]\r\n续播=假"));
+  for (const auto& name : kept) ASSERT_TRUE(files::WriteAll(dir + "/" + name, "x"));
+  ASSERT_TRUE(files::WriteAll(dir + "/Record.ini.tmp-DIRDIR/inside", "x"));  // a directory is not ours
+
+  backend_.After(3000, [] { MainWnd().UserClose(); });
+  EXPECT_EQ(RunProgram(), 0);
+  for (const auto& name : stale) EXPECT_FALSE(files::Exists(dir + "/" + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(files::Exists(dir + "/" + name)) << name;
+  EXPECT_TRUE(files::Exists(dir + "/Record.ini.tmp-DIRDIR/inside"));
+  EXPECT_EQ(Record("续播"), "真");
+}
+
 TEST_F(StartupTest, MainWindowIsCreatedWithTheBookGridHeaderAndPageOne) {
   ui::Window& main = LoadMain();
   EXPECT_EQ(gListPage, 1);

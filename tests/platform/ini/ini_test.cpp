@@ -141,7 +141,45 @@ TEST_F(IniTest, RefusedNamesAndValuesLeaveTheFileAlone) {
   EXPECT_FALSE(ini::Write(path_, "S", "k=x", "v"));
   EXPECT_FALSE(ini::Write(path_, "S", "", "v"));
   EXPECT_FALSE(ini::Write(path_, "a]b", "k", "v"));
+  // A lone lead byte at the end of a section name would take the ']' as its
+  // trail byte on reading: the name could never be found again.
+  EXPECT_FALSE(ini::Write(path_, "abc\xB5", "k", "v"));
+  EXPECT_FALSE(ini::Write(path_, "S\xB5 ", "k", "v"));
   EXPECT_EQ(files::ReadAll(path_), before);
+  // The same byte before an ASCII character is a character of its own there.
+  for (const char* section : {"\xB5x", "\xB5]x", "中"}) {
+    ASSERT_TRUE(ini::Write(path_, section, "k\xB5", "v\xB5")) << section;
+    EXPECT_EQ(ini::Read(path_, section, "k\xB5", "DEF"), "v\xB5") << section;
+  }
+}
+
+// Files touched by a text editor: a UTF-8 byte-order mark at the top, and
+// lines ended by CR alone, by LF alone or by both.
+TEST_F(IniTest, ByteOrderMarkAndEveryKindOfLineEnd) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string eol : {"\r\n", "\r", "\n"}) {
+    for (const std::string& lead : {bom, std::string()}) {
+      const std::string file = lead + "[听小说]" + eol + "续播=真" + eol + "[Other]" + eol + "k=v" + eol;
+      ASSERT_TRUE(files::WriteAll(path_, file));
+      EXPECT_EQ(ini::Read(path_, "听小说", "续播", "DEF"), "真");
+      EXPECT_EQ(ini::Read(path_, "Other", "k", "DEF"), "v");
+
+      // Writes change the value in place and add keys to the one section.
+      ASSERT_TRUE(ini::Write(path_, "听小说", "续播", "假"));
+      ASSERT_TRUE(ini::Write(path_, "听小说", "小说位置", "7"));
+      ASSERT_TRUE(ini::Write(path_, "Other", "k", "w"));
+      const std::string after = files::ReadAll(path_);
+      EXPECT_EQ(after.find("[听小说]"), after.rfind("[听小说]"));
+      EXPECT_EQ(after.substr(0, lead.size()), lead);
+      EXPECT_EQ(ini::Read(path_, "听小说", "续播", "DEF"), "假");
+      EXPECT_EQ(ini::Read(path_, "听小说", "小说位置", "DEF"), "7");
+      EXPECT_EQ(ini::Read(path_, "Other", "k", "DEF"), "w");
+    }
+  }
+  // A file holding only the mark takes a new section as an empty file does.
+  ASSERT_TRUE(files::WriteAll(path_, bom));
+  ASSERT_TRUE(ini::Write(path_, "S", "k", "v"));
+  EXPECT_EQ(files::ReadAll(path_), bom + "[S]\r\nk=v\r\n");
 }
 
 TEST_F(IniTest, FailedWritesKeepTheOldFile) {

@@ -68,6 +68,33 @@ TEST(RegexTest, OffsetsStayExactOverLongRunsOfWideCharacters) {
   }
 }
 
+// Characters GBK lacks come from the page fetch as four-byte GB18030 sequences
+// that decode to two UTF-8 bytes: twice as many source bytes as UTF-8 bytes.
+TEST(RegexTest, OffsetsStayExactOverRunsOfFourByteCharactersThatDecodeShort) {
+  ASSERT_EQ(std::string("א").size(), 4u);
+  std::string hebrew;
+  for (int i = 0; i < 119; ++i) hebrew += "א";
+  const std::string page = "<li>小说标题:" + hebrew + "</li>";
+  const auto titles = rx::FindAll(rx::Compile("<li>小说标题:(.*?)</li>"), page);
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0].group1.size(), 476u);
+  EXPECT_TRUE(titles[0].group1 == hebrew);
+  EXPECT_EQ(titles[0].end, page.size());
+
+  // One match per character, each exactly four bytes, in every position.
+  for (const std::string& lead : {""s, "a"s, "中"s, "abc"s}) {
+    const auto each = rx::FindAll(rx::Compile("."), lead + hebrew + hebrew);
+    ASSERT_EQ(each.size(), 238u + (lead == "abc" ? 3 : lead.empty() ? 0 : 1)) << lead;
+    size_t at = 0;
+    for (const auto& m : each) {
+      ASSERT_EQ(m.begin, at) << lead;
+      ASSERT_GT(m.end, m.begin) << lead;
+      at = m.end;
+    }
+    EXPECT_EQ(at, lead.size() + 2 * hebrew.size()) << lead;
+  }
+}
+
 TEST(RegexTest, LazyGroupsOverOnePreparedPage) {
   const std::string page =
       "<ul><li><a href=\"/book/1.html\">三体</a></li>\n"
