@@ -1,6 +1,8 @@
 // The media player control on the headless backend. Every behaviour runs
 // against both engines: the simulated one (virtual clock) and libmpv (audio
 // output "null") playing short WAV files from a server on 127.0.0.1.
+// It is one file, longer than the rest, because every case shares the fixture
+// that runs it on both engines and the WAV server they play from.
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
