@@ -15,6 +15,7 @@ const char kPlayingWord[] = "\xB2\xA5\xB7\xC5";           // 播放
 const char kPausedWord[] = "\xD4\xDD\xCD\xA3";            // 暂停
 const char kStoppedWord[] = "\xCD\xA3\xD6\xB9";           // 停止
 const char kConnectingWord[] = "\xC1\xAC\xBD\xD3\xD6\xD0...";  // 连接中...
+const char kNoEngineText[] = "\xB2\xA5\xB7\xC5\xD7\xE9\xBC\xFE\xCE\xB4\xC4\xDC\xD4\xD8\xC8\xEB";  // 播放组件未能载入
 
 // 02:13, or 1:02:13 from an hour on.
 std::string Clock(long long seconds) {
@@ -59,7 +60,7 @@ MediaPlayer::MediaPlayer(ui::Window& owner, const ui::ControlDesc& desc, std::un
   playlist_->player_ = this;
   engine_->SetSink(this);
   engine_->SetVolume(volume_);
-  SetText(StatusText(state_, 0, 0));
+  ShowStatus();
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -270,7 +271,11 @@ void MediaPlayer::SetState(int state) {
   Fire(ui::Event::PlayStateChanged, state);
 }
 
-void MediaPlayer::ShowStatus() { SetText(StatusText(state_, Position(), Duration())); }
+void MediaPlayer::ShowStatus() {
+  // Whatever the state, say why nothing will play rather than "停止".
+  if (engine_ && engine_->Unavailable()) return SetText(kNoEngineText);
+  SetText(StatusText(state_, Position(), Duration()));
+}
 
 // ---------------------------------------------------------------- install
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/dynlib/dynlib.h"
 #include "platform/media/media.h"
 
 namespace media {
@@ -31,6 +32,7 @@ class MpvEngine final : public Engine {
   }
 
   void SetSink(Sink* sink) override { sink_ = sink; }
+  bool Unavailable() const override { return dynlib::mpv::Failed(); }
 
   void Open(const std::string& url) override {
     Forget();
