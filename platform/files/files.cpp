@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -57,6 +58,28 @@ bool MakeDirectories(const std::string& dir) {
   const std::string parent = DirName(dir);
   if (parent != dir && !MakeDirectories(parent)) return false;
   return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// Whether the regular file at `path` holds exactly `bytes`; a file of another
+// size is not read.
+bool Holds(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) != bytes.size()) {
+    return false;
+  }
+  char buf[65536];
+  size_t seen = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return seen == bytes.size();
+    if (seen + static_cast<size_t>(n) > bytes.size() || bytes.substr(seen, static_cast<size_t>(n)) != std::string_view(buf, static_cast<size_t>(n)))
+      return false;
+    seen += static_cast<size_t>(n);
+  }
 }
 
 // A symbolic link is replaced at its target, not turned into a plain file.
@@ -122,6 +145,8 @@ std::string ReadAll(const std::string& path) {
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::string target = ResolveLink(path);
+  // Rewriting the same bytes would only cost two flushes to disk.
+  if (Holds(target, bytes)) return true;
   std::string temp = target + ".tmp-XXXXXX";
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
@@ -138,6 +163,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   if (dir.get() >= 0) ::fsync(dir.get());
   return true;
 }
+
+bool CreateDirectories(const std::string& dir) { return !dir.empty() && MakeDirectories(dir); }
 
 bool WriteAll(const std::string& path, std::string_view bytes) {
   if (path.empty() || !MakeDirectories(DirName(path))) return false;
