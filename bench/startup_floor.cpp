@@ -18,7 +18,8 @@ class Floor final : public wxApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(u8"Korvane听书"), wxPoint(50, 50), wxSize(576, 480));
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(u8"Korvane听书"), wxPoint(50, 50), wxSize(576, 480));
     const std::string_view ico = assets::Find("program.ico");
     wxMemoryInputStream icoStream(ico.data(), ico.size());
     wxIconBundle icons(icoStream, wxBITMAP_TYPE_ICO);
@@ -48,7 +49,8 @@ class Floor final : public wxApp {
     const struct {
       const char* text;
       int left, width;
-    } buttons[] = {{u8"首页", 147, 72}, {u8"上一页", 218, 64}, {u8"下一页", 281, 66}, {u8"尾页", 346, 64}, {u8"转到", 409, 48}};
+    } buttons[] = {
+        {u8"首页", 147, 72}, {u8"上一页", 218, 64}, {u8"下一页", 281, 66}, {u8"尾页", 346, 64}, {u8"转到", 409, 48}};
     for (const auto& b : buttons)
       new wxButton(bottom, wxID_ANY, wxString::FromUTF8(b.text), wxPoint(b.left, 8), wxSize(b.width, 24));
     new wxTextCtrl(bottom, wxID_ANY, wxEmptyString, wxPoint(457, 8), wxSize(48, 24));

@@ -76,9 +76,9 @@ bool Holds(const std::string& path, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return seen == bytes.size();
-    if (seen + static_cast<size_t>(n) > bytes.size() || bytes.substr(seen, static_cast<size_t>(n)) != std::string_view(buf, static_cast<size_t>(n)))
-      return false;
-    seen += static_cast<size_t>(n);
+    const std::string_view got(buf, static_cast<size_t>(n));
+    if (seen + got.size() > bytes.size() || bytes.substr(seen, got.size()) != got) return false;
+    seen += got.size();
   }
 }
 

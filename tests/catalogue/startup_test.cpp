@@ -24,7 +24,8 @@ using StartupTest = ProgramTest;
 class WriteWatch {
  public:
   explicit WriteWatch(const std::vector<std::string>& dirs) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    for (const std::string& dir : dirs) EXPECT_GE(inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0) << dir;
+    for (const std::string& dir : dirs)
+      EXPECT_GE(inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0) << dir;
   }
   ~WriteWatch() { close(fd_); }
   std::map<std::string, int> Writes() {
