@@ -17,7 +17,8 @@
 # then each program's ratios to the floor, and the time from a double-click
 # on a chapter to the site's receiving that chapter's audio request.
 #
-# Usage: bench/startup.sh [RUNS]          RUNS start-ups per subject (default 5)
+# Usage: bench/startup.sh [RUNS]          RUNS start-ups per subject (default 5;
+#                                         0 measures only the double-clicks)
 # Environment:
 #   KORVANE_BUILD    the build directory (default build/)
 #   STARTUP_BEFORE   another build's korvane, measured alongside as "before"
@@ -99,6 +100,7 @@ wait_window() {  # pid, except-window -> window id
 port="$(free_port)"
 declare -A map cpu rss pss libs idle
 first="${STARTUP_FIRST:-0}"
+[ "$runs" -gt 0 ] || first=1  # no start-ups at all
 for run in $(seq $((first == 1 ? 1 : 0)) "$runs"); do
   count=${#names[@]}
   for k in $(seq 0 $((count - 1))); do
@@ -143,33 +145,35 @@ for run in $(seq $((first == 1 ? 1 : 0)) "$runs"); do
   done
 done
 
-echo
-[ "$first" = 1 ] && kind="first starts" || kind="later starts"
-echo "start-up ($kind), median (lowest-highest) over $runs alternating runs each:"
-printf '%-8s %-18s %-16s %-24s %-24s %-10s %s\n' subject "map (ms)" "cpu to map (ms)" "rss at +5 s (kB)" \
-  "pss at +5 s (kB)" "libs" "cpu +5..+10 s (ms)"
-declare -A med
-for name in "${names[@]}"; do
-  row=("$name")
-  for metric in map cpu rss pss libs idle; do
-    declare -n values="$metric"
-    # shellcheck disable=SC2086
-    set -- ${values[$name]}
-    med[$name.$metric]="$(median "$@")"
-    row+=("${med[$name.$metric]} ($(range "$@"))")
-    unset -n values
+if [ "$runs" -gt 0 ]; then
+  echo
+  [ "$first" = 1 ] && kind="first starts" || kind="later starts"
+  echo "start-up ($kind), median (lowest-highest) over $runs alternating runs each:"
+  printf '%-8s %-18s %-16s %-24s %-24s %-10s %s\n' subject "map (ms)" "cpu to map (ms)" "rss at +5 s (kB)" \
+    "pss at +5 s (kB)" "libs" "cpu +5..+10 s (ms)"
+  declare -A med
+  for name in "${names[@]}"; do
+    row=("$name")
+    for metric in map cpu rss pss libs idle; do
+      declare -n values="$metric"
+      # shellcheck disable=SC2086
+      set -- ${values[$name]}
+      med[$name.$metric]="$(median "$@")"
+      row+=("${med[$name.$metric]} ($(range "$@"))")
+      unset -n values
+    done
+    printf '%-8s %-18s %-16s %-24s %-24s %-10s %s\n' "${row[@]}"
   done
-  printf '%-8s %-18s %-16s %-24s %-24s %-10s %s\n' "${row[@]}"
-done
-echo
-for name in "${names[@]}"; do
-  [ "$name" = floor ] && continue
-  line="$name / floor:"
-  for metric in map cpu rss pss libs; do
-    line+="  $metric $(awk -v a="${med[$name.$metric]}" -v b="${med[floor.$metric]}" 'BEGIN {printf "%.2f", b ? a / b : 0}')x"
+  echo
+  for name in "${names[@]}"; do
+    [ "$name" = floor ] && continue
+    line="$name / floor:"
+    for metric in map cpu rss pss libs; do
+      line+="  $metric $(awk -v a="${med[$name.$metric]}" -v b="${med[floor.$metric]}" 'BEGIN {printf "%.2f", b ? a / b : 0}')x"
+    done
+    echo "$line"
   done
-  echo "$line"
-done
+fi
 
 [ "$click_runs" -gt 0 ] || exit 0
 
