@@ -8,9 +8,10 @@
 
 namespace {
 
-// Raised by every list load; a load that finds it changed after its
-// pending-events step knows a newer load has filled the grid meanwhile and
-// stops, so rows of two pages never mix.
+// Raised by every reset of the book grid (a list load's or the search's); a
+// load that finds it changed after its pending-events step knows the grid has
+// been reset and filled anew meanwhile and stops, so rows of two pages never
+// mix and no row lands in a grid that holds nothing of its page.
 int gListLoadGeneration = 0;
 int gListLoadDepth = 0;
 
@@ -47,6 +48,7 @@ void SetupGridHeader(ui::Window& /*window*/, ui::Grid& grid, const std::vector<s
 }
 
 void SetupBookGridHeader() {
+  ++gListLoadGeneration;
   ui::Window& main = MainWnd();
   SetupGridHeader(main, main.Get<ui::Grid>("高级表格1"), {"小说标题", "小说类型", "小说人气", "发布时间", ""},
                   {200, 100, 90, 166, 0}, {1, 1, 1, 1, 1});
@@ -88,11 +90,11 @@ void LoadListPage() {
   ui::Control& status = main["标签2"];
   auto& timer = main.Get<ui::Timer>("时钟1");
   auto& grid = main.Get<ui::Grid>("高级表格1");
-  const int generation = ++gListLoadGeneration;
 
   status.SetVisible(true);
   timer.SetInterval(100);
   SetupBookGridHeader();
+  const int generation = gListLoadGeneration;
   std::string page = FetchPageText(gListUrl);
   if (!Acceptable(page)) {
     rt.Wait(5000);
@@ -121,7 +123,13 @@ void LoadListPage() {
     grid.SetCell(row, 3, Group1At(times, i));
     grid.SetCell(row, 4, Group1At(links, i));
     rt.ProcessPendingEvents();
-    if (generation != gListLoadGeneration) return;
+    if (generation != gListLoadGeneration) {
+      // Whatever reset the grid has ended by now; a search that reset it
+      // without loading a page leaves the status text to us.
+      timer.SetInterval(0);
+      status.SetVisible(false);
+      return;
+    }
   }
 
   timer.SetInterval(0);

@@ -41,6 +41,12 @@ void ResumeTimer_Tick() {
 void OpenSavedBookCallback() { OpenSavedBook(); }
 
 void OpenSavedBook() {
+  // Like the tick, wait for a list load or playlist build suspended beneath:
+  // the player window must not open over a half-filled grid.
+  if (ListLoadRunning() || QuitSensitiveWork::Running()) {
+    ui::Rt().CallLater(50, &OpenSavedBookCallback);
+    return;
+  }
   ui::Window& main = MainWnd();
   auto& grid = main.Get<ui::Grid>("高级表格1");
   grid.SelectCell(SavedRow(), 0);

@@ -94,10 +94,11 @@ void SearchBooks() {
   gSearchMatchTitle = title;
   LoadCategory();
 
-  // Page through the category until the title stands in one of the first rows.
+  // Page through the category until the title stands in one of the first
+  // six book rows; the header row holds no book, whatever its text.
   const int pages = gListPageCount;
   for (int p = 1; p <= pages; ++p) {
-    for (int r = 0; r <= 6; ++r) {
+    for (int r = 1; r <= 6; ++r) {
       if (r >= grid.RowCount() || text::Trim(grid.Cell(r, 0)) != text::Trim(gSearchMatchTitle)) continue;
       grid.SelectCell(r, 0);
       OpenSelectedBook();

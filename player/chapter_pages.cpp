@@ -9,6 +9,11 @@
 
 namespace {
 
+// Raised by every chapter-page load; a load that finds it changed after its
+// pending-events step knows a newer load has replaced the list meanwhile and
+// stops, so items of two pages never mix.
+int gChapterLoadGeneration = 0;
+
 // When the main window has asked to quit: the player window goes and the load
 // ends here.
 bool QuitTest(ui::Window& player) {
@@ -48,6 +53,7 @@ void LoadChapterPage(int resumeFlag) {
   status.SetVisible(true);
   timer.SetInterval(100);
   list.Clear();
+  const int generation = ++gChapterLoadGeneration;
   gChapterLoadDone = 0;
   if (QuitTest(player)) return;
 
@@ -63,7 +69,7 @@ void LoadChapterPage(int resumeFlag) {
     if (i % 2 == 0) taken.push_back(links[i - 1].group1);
     if (QuitTest(player)) return;
     rt.ProcessPendingEvents();
-    if (WindowGone(player)) return;
+    if (WindowGone(player) || generation != gChapterLoadGeneration) return;
   }
   // A title past the last taken link is listed without a play query.
   for (size_t j = 0; j < titles.size(); ++j) {
@@ -72,7 +78,7 @@ void LoadChapterPage(int resumeFlag) {
     list.SetItemText(item, 1, j < taken.size() ? taken[j] : std::string());
     if (QuitTest(player)) return;
     rt.ProcessPendingEvents();
-    if (WindowGone(player)) return;
+    if (WindowGone(player) || generation != gChapterLoadGeneration) return;
   }
 
   timer.SetInterval(0);

@@ -7,6 +7,18 @@
 #include "platform/text/text.h"
 #include "player/player.h"
 
+namespace {
+
+// Stops the main window's status text that a playlist build shows.
+void EndMainStatus(const std::string& mainName) {
+  if (ui::Window* main = ui::Rt().Find(mainName)) {
+    (*main)["标签2"].SetVisible(false);
+    main->Get<ui::Timer>("时钟1").SetInterval(0);
+  }
+}
+
+}  // namespace
+
 void PlaySelectedChapter() {
   ui::Runtime& rt = ui::Rt();
   ui::Window* found = PlayerWnd();
@@ -56,16 +68,13 @@ void PlaySelectedChapter() {
     if (gQuitRequested) {
       control.CurrentPlaylist()->Clear();
       control.Stop();
-      return;
+      return EndMainStatus(mainName);
     }
     rt.ProcessPendingEvents();
-    if (!player.Exists()) return;
+    if (!player.Exists()) return EndMainStatus(mainName);
   }
-  if (ui::Window* main = rt.Find(mainName)) {
-    (*main)["标签2"].SetVisible(false);
-    main->Get<ui::Timer>("时钟1").SetInterval(0);
-    main->SetVisible(false);
-  }
+  EndMainStatus(mainName);
+  if (ui::Window* main = rt.Find(mainName)) main->SetVisible(false);
   player.SetVisible(true);
   control.SetCurrentPlaylist(playlist);
   control.Play();

@@ -1,16 +1,18 @@
-// korvane-site [--port N]: serves the stand-in site on 127.0.0.1 until killed.
+// korvane-site [--port N] [--not-found TARGET]...: serves the stand-in site on
+// 127.0.0.1 until killed; each TARGET (path and query, as sent) answers 404.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "site.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: korvane-site [--port N]   (N in 1..65535, default 18080)\n");
+  std::fprintf(stderr, "usage: korvane-site [--port N] [--not-found TARGET]...   (N in 1..65535, default 18080)\n");
   return 2;
 }
 
@@ -18,9 +20,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int port = 18080;
+  std::vector<std::string> notFound;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
+    if (arg == "--not-found" && i + 1 < argc && argv[i + 1][0] == '/') {
+      notFound.push_back(argv[++i]);
+      continue;
+    }
     if (arg == "--port" && i + 1 < argc) {
       value = argv[++i];
     } else if (arg.rfind("--port=", 0) == 0) {
@@ -43,6 +50,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   site::Server server;
+  for (const std::string& target : notFound)
+    server.Script(target, {site::Reply{404, "<html><body>404</body></html>\n"}});
   if (!server.Start(port)) {
     std::fprintf(stderr, "korvane-site: cannot listen on 127.0.0.1:%d\n", port);
     return 1;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,12 +72,22 @@ class Playlist {
 // A reference the program holds only while it uses it.
 using PlaylistRef = std::shared_ptr<Playlist>;
 
+// Why an item could not be played to its end.
+enum class Failure {
+  kSite,     // no address, or the site refused, timed out, answered an error or no audio
+  kBroken,   // the audio stopped coming before its end
+  kNoSound,  // no audio output could be opened, or it went away
+};
+
 // The engine that makes sound. Calls back (on the UI thread) through the sink.
 class Engine {
  public:
   struct Sink {
     virtual void OnStarted() = 0;
-    virtual void OnEnded(bool error) = 0;
+    // Played to its real end.
+    virtual void OnEnded() = 0;
+    // Not played to its end; the engine has let go of the item.
+    virtual void OnFailed(Failure why) = 0;
     // While playing: the position entered another whole second, or the
     // duration became known or changed.
     virtual void OnTime() = 0;
@@ -86,8 +97,8 @@ class Engine {
   };
   virtual ~Engine() = default;
   virtual void SetSink(Sink* sink) = 0;
-  // Starts playing at once. OnStarted when it plays, OnEnded at its end or on
-  // an error; never from inside Open itself.
+  // Starts playing at once. OnStarted when it plays, then OnEnded at its end
+  // or OnFailed (with or without OnStarted before); never from inside Open.
   virtual void Open(const std::string& url) = 0;
   // No callbacks for the item stopped.
   virtual void Stop() = 0;
@@ -110,7 +121,9 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   ~MediaPlayer() override;
 
   // Settings: automatic start on, volume 100, UI mode "full". The control
-  // never shows a context menu or an error dialog: errors end the item.
+  // never shows a context menu or an error dialog. An item that fails is not
+  // an end: the control goes to kReady, says why on its status line and
+  // stays on that item; the rest of the playlist is not played.
   bool AutoStart() const { return autoStart_; }
   void SetAutoStart(bool on) { autoStart_ = on; }
   int Volume() const { return volume_; }
@@ -144,8 +157,10 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   bool UserCommand(int command, int value) override;
   // Text() is the bar's status line, in GBK: "播放 02:13/03:00",
   // "暂停 02:13/03:00", "连接中..." or "停止". Updated as the position passes
-  // whole seconds. With an engine that cannot play at all: "播放组件未能载入".
+  // whole seconds. After a failure, FailureText until the next play or stop.
+  // With an engine that cannot play at all: "播放组件未能载入", whatever the state.
   static std::string StatusText(int state, double position, double duration);
+  static std::string FailureText(Failure why);
 
   // The live current playlist: Clear and Append on it act on the control.
   PlaylistRef CurrentPlaylist() { return playlist_; }
@@ -166,11 +181,13 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   friend class Playlist;
   void OnWindowDestroyed() override;
   void OnStarted() override;
-  void OnEnded(bool error) override;
+  void OnEnded() override;
+  void OnFailed(Failure why) override;
   void OnTime() override;
 
   void OpenItem(int index);
   void ItemEnded();
+  void ItemFailed(Failure why);
   void ListCleared();
   // The window is gone: end playback without raising events.
   void Shutdown();
@@ -185,10 +202,14 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   bool open_ = false;      // an item is handed to the engine (or being refused)
   uint64_t ticket_ = 0;    // changes whenever the open item changes
   int state_ = kUndefined;
+  bool failed_ = false;    // the current item failed; shown until the next play or stop
+  Failure failure_ = Failure::kSite;
   std::vector<int> history_;
   bool autoStart_ = true;
   int volume_ = 100;
   std::string uiMode_ = "full";
+  // Calls queued for later hold this weakly: the control goes with its window.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 // Installs the control into a run time, each control with an engine made by
@@ -198,13 +219,21 @@ void InstallMediaPlayer(ui::Runtime& rt, std::function<std::unique_ptr<Engine>()
 // libmpv, audio only. `audioOutput` is mpv's audio output: "auto", "null", ...
 std::unique_ptr<Engine> MakeMpvEngine(const std::string& audioOutput);
 
+// How a simulated address fails: after `waitMs` without sound (a site that
+// is slow to refuse, a time-out), or once it has played `playMs`.
+struct SimulatedFailure {
+  Failure why = Failure::kSite;
+  int waitMs = 0;
+  int playMs = -1;  // < 0: it never plays
+};
+
 struct SimulatedOptions {
   // How long an address plays on the run time's clock.
   int defaultMs = 3000;
   std::map<std::string, int> durations;
-  // Which addresses fail at once; when empty, the empty address and those
-  // whose path holds "404".
-  std::function<bool(const std::string&)> fails;
+  // Which addresses fail and how; when empty, those whose path holds "404"
+  // fail at once as the site's.
+  std::function<std::optional<SimulatedFailure>(const std::string&)> fails;
 };
 
 // Plays on the run time's clock (delayed calls); no threads, no sound.

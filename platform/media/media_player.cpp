@@ -15,7 +15,17 @@ const char kPlayingWord[] = "\xB2\xA5\xB7\xC5";           // 播放
 const char kPausedWord[] = "\xD4\xDD\xCD\xA3";            // 暂停
 const char kStoppedWord[] = "\xCD\xA3\xD6\xB9";           // 停止
 const char kConnectingWord[] = "\xC1\xAC\xBD\xD3\xD6\xD0...";  // 连接中...
-const char kNoEngineText[] = "\xB2\xA5\xB7\xC5\xD7\xE9\xBC\xFE\xCE\xB4\xC4\xDC\xD4\xD8\xC8\xEB";  // 播放组件未能载入
+// 本章无法播放：网站没有应答
+const char kSiteFailedText[] =
+    "\xB1\xBE\xD5\xC2\xCE\xDE\xB7\xA8\xB2\xA5\xB7\xC5\xA3\xBA\xCD\xF8\xD5\xBE\xC3\xBB\xD3\xD0\xD3\xA6\xB4\xF0";
+// 本章没有播完：网站中途断开
+const char kBrokenText[] =
+    "\xB1\xBE\xD5\xC2\xC3\xBB\xD3\xD0\xB2\xA5\xCD\xEA\xA3\xBA\xCD\xF8\xD5\xBE\xD6\xD0\xCD\xBE\xB6\xCF\xBF\xAA";
+// 本章无法播放：没有声音输出
+const char kNoSoundText[] =
+    "\xB1\xBE\xD5\xC2\xCE\xDE\xB7\xA8\xB2\xA5\xB7\xC5\xA3\xBA\xC3\xBB\xD3\xD0\xC9\xF9\xD2\xF4\xCA\xE4\xB3\xF6";
+// 播放组件未能载入
+const char kNoEngineText[] = "\xB2\xA5\xB7\xC5\xD7\xE9\xBC\xFE\xCE\xB4\xC4\xDC\xD4\xD8\xC8\xEB";
 
 // 02:13, or 1:02:13 from an hour on.
 std::string Clock(long long seconds) {
@@ -163,8 +173,18 @@ std::string MediaPlayer::StatusText(int state, double position, double duration)
   return line;
 }
 
+std::string MediaPlayer::FailureText(Failure why) {
+  switch (why) {
+    case Failure::kBroken: return kBrokenText;
+    case Failure::kNoSound: return kNoSoundText;
+    case Failure::kSite: break;
+  }
+  return kSiteFailedText;
+}
+
 void MediaPlayer::Stop() {
   ++ticket_;
+  failed_ = false;
   if (open_) {
     open_ = false;
     if (engine_) engine_->Stop();
@@ -192,16 +212,17 @@ void MediaPlayer::ListCleared() {
 void MediaPlayer::OpenItem(int index) {
   index_ = index;
   open_ = true;
+  failed_ = false;
   const uint64_t ticket = ++ticket_;
   const std::string url = playlist_->Item(index).Url();
   url_ = url;
   SetState(kTransitioning);
   if (Gone() || ticket != ticket_) return;  // a handler took over
   if (!Playable(url)) {
-    // Refused here, never handed to the engine; it ends as a failed item
-    // does, from the loop rather than from inside this call.
-    Owner().GetRuntime().CallLater(0, [this, ticket] {
-      if (ticket == ticket_) ItemEnded();
+    // Refused here, never handed to the engine (the lookup gave no address
+    // of the site's); it fails from the loop rather than inside this call.
+    Owner().GetRuntime().CallLater(0, [this, alive = std::weak_ptr<char>(alive_), ticket] {
+      if (!alive.expired() && ticket == ticket_) ItemFailed(Failure::kSite);
     });
     return;
   }
@@ -213,8 +234,8 @@ void MediaPlayer::OnWindowDestroyed() {
   // The engine (an mpv core with its threads) goes with the window, not with
   // the program; from the loop, since the destroy may come from inside the
   // engine's own event.
-  Owner().GetRuntime().CallLater(0, [this] {
-    if (!engine_) return;
+  Owner().GetRuntime().CallLater(0, [this, alive = std::weak_ptr<char>(alive_)] {
+    if (alive.expired() || !engine_) return;
     engine_->SetSink(nullptr);
     engine_.reset();
   });
@@ -226,7 +247,9 @@ void MediaPlayer::OnStarted() {
   Gone();  // closed from inside the event: silence now
 }
 
-void MediaPlayer::OnEnded(bool /*error*/) { ItemEnded(); }
+void MediaPlayer::OnEnded() { ItemEnded(); }
+
+void MediaPlayer::OnFailed(Failure why) { ItemFailed(why); }
 
 void MediaPlayer::OnTime() {
   if (!open_ || !Owner().Exists()) return;
@@ -246,6 +269,17 @@ void MediaPlayer::ItemEnded() {
   }
   index_ = 0;
   SetState(kStopped);
+}
+
+// Not an end: the program must not take it for a chapter heard. The control
+// stays on the item (Play tries it again) and plays nothing after it.
+void MediaPlayer::ItemFailed(Failure why) {
+  if (Gone() || !open_) return;
+  open_ = false;
+  ++ticket_;
+  failed_ = true;
+  failure_ = why;
+  SetState(kReady);
 }
 
 void MediaPlayer::Shutdown() {
@@ -272,9 +306,9 @@ void MediaPlayer::SetState(int state) {
 }
 
 void MediaPlayer::ShowStatus() {
-  // Whatever the state, say why nothing will play rather than "停止".
+  // Whatever the state, say why nothing will play.
   if (engine_ && engine_->Unavailable()) return SetText(kNoEngineText);
-  SetText(StatusText(state_, Position(), Duration()));
+  SetText(failed_ && state_ == kReady ? FailureText(failure_) : StatusText(state_, Position(), Duration()));
 }
 
 // ---------------------------------------------------------------- install

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/dynlib/dynlib.h"
 #include "platform/media/media.h"
@@ -38,6 +39,7 @@ class MpvEngine final : public Engine {
     Forget();
     open_ = true;
     started_ = false;
+    brokenOff_ = false;
     id_ = -1;
     position_ = 0;
     duration_ = 0;
@@ -53,10 +55,12 @@ class MpvEngine final : public Engine {
       }
     }
     if (id_ >= 0) return;
-    // Never answer from inside Open: the failure comes from the loop.
+    // Never answer from inside Open: the failure comes from the loop. No
+    // core at all means nothing could make a sound.
+    const Failure why = h_ ? Failure::kSite : Failure::kNoSound;
     const int64_t attempt = ++failures_;
-    rt_->Post([this, alive = std::weak_ptr<char>(alive_), attempt] {
-      if (!alive.expired() && open_ && id_ < 0 && attempt == failures_) Finish(true);
+    rt_->Post([this, alive = std::weak_ptr<char>(alive_), attempt, why] {
+      if (!alive.expired() && open_ && id_ < 0 && attempt == failures_) Fail(why);
     });
   }
 
@@ -127,6 +131,9 @@ class MpvEngine final : public Engine {
       return false;
     }
     mpv_set_property_string(h_, "volume", std::to_string(volume_).c_str());
+    // Two failures show only in mpv's log: a body that broke off (mpv then
+    // reports an ordinary end) and an audio output lost in mid-file.
+    mpv_request_log_messages(h_, "error");
     // Changes come as events through the same drain as the rest.
     mpv_observe_property(h_, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(h_, 0, "duration", MPV_FORMAT_DOUBLE);
@@ -169,6 +176,12 @@ class MpvEngine final : public Engine {
         // Reported for the file that started loading last; the start of
         // loading itself is not yet playing (a missing address has one too).
         if (open_ && !started_ && loading_ == id_) {
+          // mpv goes on to "play" a file whose audio output did not open,
+          // and ends it only afterwards: that is no start.
+          if (!HasAudioOutput()) {
+            Abandon(Failure::kNoSound);
+            break;
+          }
           // Changes seen before this may belong to the file before; from
           // here on they are this file's.
           position_ = Read("time-pos");
@@ -190,19 +203,31 @@ class MpvEngine final : public Engine {
         ReportTime();
         break;
       }
+      case MPV_EVENT_LOG_MESSAGE:
+        if (open_ && loading_ == id_) ReadLog(*static_cast<const mpv_event_log_message*>(event.data));
+        break;
       case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (!open_ || end->playlist_entry_id != id_) break;
         switch (end->reason) {
-          case MPV_END_FILE_REASON_EOF: Finish(false); break;
-          case MPV_END_FILE_REASON_ERROR: Finish(true); break;
-          case MPV_END_FILE_REASON_REDIRECT: {
-            // The file named other files to play: not followed.
-            const char* cmd[] = {"stop", nullptr};
-            mpv_command(h_, cmd);
-            Finish(true);
+          case MPV_END_FILE_REASON_EOF:
+            // After a break the network layer asks for the rest again; only
+            // when that failed too did the sound stop short of its length.
+            if (brokenOff_ && !(duration_ > 0 && position_ >= duration_ - 1.0))
+              Fail(Failure::kBroken);
+            else
+              End();
             break;
-          }
+          case MPV_END_FILE_REASON_ERROR:
+            if (end->error == MPV_ERROR_AO_INIT_FAILED)
+              Fail(Failure::kNoSound);
+            else
+              Fail(started_ ? Failure::kBroken : Failure::kSite);
+            break;
+          case MPV_END_FILE_REASON_REDIRECT:
+            // The file named other files to play: not followed.
+            Abandon(Failure::kSite);
+            break;
           default: break;  // stopped or quit: nothing to report
         }
         break;
@@ -210,6 +235,38 @@ class MpvEngine final : public Engine {
       default:
         break;
     }
+  }
+
+  bool HasAudioOutput() const {
+    char* ao = mpv_get_property_string(h_, "current-ao");
+    const bool has = ao && *ao;
+    mpv_free(ao);
+    return has;
+  }
+
+  // mpv's log lines that tell a failure its events do not.
+  void ReadLog(const mpv_event_log_message& message) {
+    const std::string text = message.text ? message.text : "";
+    // The audio output could not be opened, or reopened after the device
+    // went away: mpv would go on without sound.
+    if (text.find("Could not open/initialize audio device") != std::string::npos) {
+      Abandon(Failure::kNoSound);
+      return;
+    }
+    // The site announced a length and closed the connection short of it
+    // (at least once). An unknown length shows as the largest 64-bit
+    // number: no break then.
+    const size_t at = text.find("Stream ends prematurely at ");
+    if (at == std::string::npos) return;
+    const size_t should = text.find("should be ", at);
+    if (should != std::string::npos && text.compare(should + 10, 20, "18446744073709551615") != 0) brokenOff_ = true;
+  }
+
+  // Fails the open item and tells mpv to let go of it too.
+  void Abandon(Failure why) {
+    const char* cmd[] = {"stop", nullptr};
+    mpv_command(h_, cmd);
+    Fail(why);
   }
 
   double Read(const char* property) const {
@@ -227,9 +284,14 @@ class MpvEngine final : public Engine {
     if (sink_) sink_->OnTime();
   }
 
-  void Finish(bool error) {
+  void End() {
     Forget();
-    if (sink_) sink_->OnEnded(error);
+    if (sink_) sink_->OnEnded();
+  }
+
+  void Fail(Failure why) {
+    Forget();
+    if (sink_) sink_->OnFailed(why);
   }
 
   // The open item no longer counts, without telling mpv.
@@ -247,6 +309,7 @@ class MpvEngine final : public Engine {
   int volume_ = 100;
   bool open_ = false;
   bool started_ = false;
+  bool brokenOff_ = false;  // the site closed the open item's body early
   int64_t id_ = -1;       // playlist entry of the open item
   int64_t loading_ = -1;  // playlist entry mpv started loading last
   int64_t failures_ = 0;

@@ -19,12 +19,15 @@ class SimulatedEngine final : public Engine {
     Reset();
     const uint64_t generation = ++generation_;
     ui::Runtime& rt = ui::Rt();
-    if (Fails(url)) {
-      rt.CallLater(0, Later(generation, [this] { End(true); }));
+    const std::optional<SimulatedFailure> failure = Fails(url);
+    if (failure && failure->playMs < 0) {
+      const Failure why = failure->why;
+      rt.CallLater(failure->waitMs, Later(generation, [this, why] { Fail(why); }));
       return;
     }
     const int length = Length(url);
-    rt.CallLater(0, Later(generation, [this, length] {
+    failure_ = failure;
+    rt.CallLater(failure ? failure->waitMs : 0, Later(generation, [this, length] {
       length_ = length;
       Run();
       if (sink_) sink_->OnStarted();
@@ -63,6 +66,7 @@ class SimulatedEngine final : public Engine {
   }
 
   void Reset() {
+    failure_.reset();
     started_ = false;
     paused_ = false;
     elapsed_ = 0;
@@ -74,7 +78,12 @@ class SimulatedEngine final : public Engine {
     started_ = true;
     since_ = ui::Rt().NowMs();
     const uint64_t generation = ++generation_;
-    ui::Rt().CallLater(static_cast<int>(length_ - elapsed_), Later(generation, [this] { End(false); }));
+    if (failure_ && failure_->playMs < length_) {
+      const Failure why = failure_->why;
+      ui::Rt().CallLater(static_cast<int>(failure_->playMs - elapsed_), Later(generation, [this, why] { Fail(why); }));
+    } else {
+      ui::Rt().CallLater(static_cast<int>(length_ - elapsed_), Later(generation, [this] { End(); }));
+    }
     NextTick(generation);
   }
 
@@ -94,18 +103,26 @@ class SimulatedEngine final : public Engine {
     return std::min<long long>(length_, elapsed_ + ui::Rt().NowMs() - since_);
   }
 
-  void End(bool error) {
+  void End() {
     ++generation_;  // nothing more for this item, whatever the sink does now
     Reset();
-    if (sink_) sink_->OnEnded(error);
+    if (sink_) sink_->OnEnded();
   }
 
-  bool Fails(const std::string& url) const {
+  void Fail(Failure why) {
+    ++generation_;
+    Reset();
+    if (sink_) sink_->OnFailed(why);
+  }
+
+  std::optional<SimulatedFailure> Fails(const std::string& url) const {
     if (options_.fails) return options_.fails(url);
     // Only the path counts: a server's port may well hold "404".
     const size_t scheme = url.find("://");
     const size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-    return url.empty() || (path != std::string::npos && url.find("404", path) != std::string::npos);
+    if (url.empty() || (path != std::string::npos && url.find("404", path) != std::string::npos))
+      return SimulatedFailure{};
+    return std::nullopt;
   }
 
   int Length(const std::string& url) const {
@@ -116,6 +133,7 @@ class SimulatedEngine final : public Engine {
   SimulatedOptions options_;
   Sink* sink_ = nullptr;
   uint64_t generation_ = 0;  // changes whenever what is scheduled stops counting
+  std::optional<SimulatedFailure> failure_;  // of the item that plays
   bool started_ = false;
   bool paused_ = false;
   long long length_ = 0;   // ms

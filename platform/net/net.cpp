@@ -40,8 +40,11 @@ std::string EncodeUrl(const std::string& url) {
 }
 
 size_t Append(char* data, size_t size, size_t count, void* userdata) {
+  auto* body = static_cast<std::string*>(userdata);
+  // Past the limit: returning short makes libcurl abort the transfer now.
+  if (size * count > kMaxBodyBytes - body->size()) return 0;
   try {
-    static_cast<std::string*>(userdata)->append(data, size * count);
+    body->append(data, size * count);
   } catch (...) {
     return 0;  // out of memory: libcurl aborts the transfer
   }
@@ -81,6 +84,8 @@ std::string Get(const std::string& url) {
             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, t.connectMs) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, t.totalMs) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+            // A declared length over the limit fails before any of the body comes.
+            curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes)) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Append) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_WRITEDATA, &body) == CURLE_OK;
   if (!ok || curl_easy_perform(c) != CURLE_OK) return {};

@@ -237,8 +237,9 @@ class Window {
   void SetOpacity(int alpha);  // 0..255
 
   // Destroys the window now: the about-to-be-destroyed event runs first. The
-  // object itself stays alive (as a window that no longer exists) until the
-  // run time is torn down, so references held by running handlers stay valid.
+  // object itself stays alive (as a window that no longer exists) while any
+  // handler is running, so references handlers hold stay valid; the run time
+  // releases it later (see Runtime::Pin).
   void Destroy();
 
   Control& operator[](const std::string& name) const;  // missing: aborts
@@ -268,6 +269,7 @@ class Window {
   int handle_;
   bool modal_;
   bool exists_ = true;
+  int pins_ = 0;
   bool visible_ = true;
   std::string caption_;
   WindowState state_ = WindowState::Normal;

@@ -102,7 +102,27 @@ Runtime::~Runtime() {
 
 void Runtime::SetControlFactory(Kind kind, ControlFactory factory) { factories_[kind] = std::move(factory); }
 
+Runtime::Busy::Busy(Runtime& rt) : rt_(rt) {
+  // Nothing of the run time is on the stack now: no handler can still refer
+  // to a destroyed window.
+  if (rt_.busy_ == 0) rt_.ReleaseDestroyed();
+  ++rt_.busy_;
+}
+
+void Runtime::ReleaseDestroyed() {
+  if (releasing_) return;
+  releasing_ = true;
+  std::vector<std::unique_ptr<Window>> gone;
+  for (auto& w : windows_)
+    if (!w->Exists() && w->pins_ == 0) gone.push_back(std::move(w));
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), nullptr), windows_.end());
+  gone.clear();  // controls may call back into the run time as they go
+  releasing_ = false;
+}
+
 Window& Runtime::Load(const FormDesc& form) {
+  // A window destroyed by its own created event is still returned whole.
+  Busy busy(*this);
   // Every handler the form names must exist before anything runs.
   auto check = [&](const std::vector<Binding>& bindings) {
     for (const auto& b : bindings) handlers_.Get(b.handler);
@@ -141,6 +161,7 @@ Window& Runtime::Load(const FormDesc& form) {
 }
 
 void Runtime::LoadModal(const FormDesc& form) {
+  Busy busy(*this);
   Window& w = Load(form);
   w.modal_ = true;
   if (!w.Exists()) return;
@@ -237,6 +258,7 @@ bool Runtime::DeliverPosted() {
     routine = std::move(posted_.front());
     posted_.pop_front();
   }
+  Busy busy(*this);
   routine();
   return true;
 }
@@ -289,6 +311,7 @@ bool Runtime::DeliverOneDue() {
     auto routine = std::move(delayed_[delayedIndex].routine);
     delayed_.erase(delayed_.begin() + delayedIndex);
     backend_.DoScheduleChanged();
+    Busy busy(*this);
     routine();
     return true;
   }
@@ -304,7 +327,14 @@ bool Runtime::DeliverOneDue() {
 }
 
 int Runtime::Dispatch(Window& window, const std::vector<Binding>& bindings, Event event, int arg) {
-  (void)window;
+  // The window's object outlives the handler even when the handler is the
+  // first thing to enter the run time after its window was destroyed.
+  struct Keep {
+    Window& w;
+    ~Keep() { --w.pins_; }
+  } keep{window};
+  ++window.pins_;
+  Busy busy(*this);
   for (const auto& b : bindings)
     if (b.event == event) return handlers_.Get(b.handler)(arg);
   // An unbound close query lets the window close.

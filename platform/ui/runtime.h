@@ -141,6 +141,15 @@ class Runtime {
   // loaded after it is open (its close box stays usable).
   bool AcceptsInput(const Window& window) const;
   std::vector<Window*> Windows() const;
+  // A destroyed window's object is released when the run time is next
+  // entered from outside (a handler, a delayed or posted call, a load) with
+  // none of these running. Code that keeps a window beyond that (a backend
+  // whose widgets still refer to it, a test looking at a closed window) pins
+  // it; the pin must be taken while the window's object is still held.
+  void Pin(Window& window) { ++window.pins_; }
+  void Unpin(Window& window) { --window.pins_; }
+  // Window objects held, destroyed ones not yet released included.
+  size_t WindowObjects() const { return windows_.size(); }
 
   // --- loops and time
   void RunMessageLoop();  // until QuitMessageLoop or the end of the program
@@ -199,6 +208,20 @@ class Runtime {
   void Destroyed(Window& window);
   friend class Window;
 
+  // Marks the run time busy while it lives: handlers, delayed and posted
+  // calls and loads. The first one entered releases destroyed windows.
+  class Busy {
+   public:
+    explicit Busy(Runtime& rt);
+    ~Busy() { --rt_.busy_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    Runtime& rt_;
+  };
+  void ReleaseDestroyed();
+
   struct Delayed {
     long long due;
     long long seq;
@@ -208,7 +231,9 @@ class Runtime {
   Backend& backend_;
   HandlerTable& handlers_;
   std::map<Kind, ControlFactory> factories_;
-  std::vector<std::unique_ptr<Window>> windows_;  // never shrinks
+  std::vector<std::unique_ptr<Window>> windows_;
+  int busy_ = 0;
+  bool releasing_ = false;
   std::vector<Window*> modalStack_;
   std::vector<Delayed> delayed_;
   long long seq_ = 0;

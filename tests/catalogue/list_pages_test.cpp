@@ -3,6 +3,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
+#include "platform/net/net.h"
 #include "platform/text/text.h"
 #include "tests/support/program_fixture.h"
 
@@ -114,6 +115,23 @@ TEST_F(ListPagesTest, APageRefusedTwiceShowsTheErrorAndKeepsTheLastCounter) {
   EXPECT_EQ(gListPage, 1);
   EXPECT_FALSE(Main()["按钮1"].Disabled());
   EXPECT_EQ(Record("类别"), "15");  // written after a failed load too
+}
+
+TEST_F(ListPagesTest, APageOverTheSizeLimitIsAFailedRead) {
+  const std::string page = site::MakeListPageUtf8(3, 4);
+  site_.Script("/0-w.html", {{200, Padded(page, net::kMaxBodyBytes)}});
+  ASSERT_TRUE(Combo().UserPick(0));
+  EXPECT_EQ(Grid().RowCount(), 4);
+  EXPECT_EQ(gListPageCount, 4);
+
+  // Both reads fail as a site that does not answer would.
+  site_.Script("/0-d.html", {{200, Padded(page, net::kMaxBodyBytes + 1)}});
+  ASSERT_TRUE(Combo().UserPick(1));
+  EXPECT_EQ(RequestsFor("/0-d.html"), 2);
+  EXPECT_EQ(Waited(), 5000);
+  EXPECT_EQ(Main()["标签1"].Text(), "读取网页数据错误");
+  EXPECT_EQ(Grid().RowCount(), 1);
+  EXPECT_EQ(gListPageCount, 4);
 }
 
 TEST_F(ListPagesTest, TitlesAndCategoriesAreTrimmedAndMissingFieldsStayEmpty) {

@@ -30,6 +30,11 @@ TEST_F(ListPagingTest, NextAndPreviousMoveOnePageAndOnlyPreviousWritesTheBox) {
   EXPECT_EQ(gListPage, 2);
   EXPECT_EQ(Box(), "1");
   EXPECT_FALSE(Main()["按钮_上一页"].Disabled());
+  ASSERT_TRUE(Click("按钮_下一页"));
+  EXPECT_EQ(Box(), "1");
+  ASSERT_TRUE(Click("按钮_上一页"));
+  EXPECT_EQ(Requests().back(), "/1-j.html");
+  EXPECT_EQ(Box(), "2");
   ASSERT_TRUE(Click("按钮_上一页"));
   EXPECT_EQ(Requests().back(), "/0-j.html");
   EXPECT_EQ(Box(), "1");

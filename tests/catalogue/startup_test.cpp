@@ -79,7 +79,12 @@ TEST_F(StartupTest, EachFileIsWrittenAtMostOnceAndOnlyWhenItsBytesChange) {
 }
 
 TEST_F(StartupTest, FirstStartWritesTheNoteAndThePathThenClosesWithCodeZero) {
-  backend_.After(3000, [] { MainWnd().UserClose(); });  // after the fade-in
+  std::vector<std::string*> texts = {&gListUrl,  &gCategoryLetter, &gSkinPath, &gBookId,
+                                     &gBookTitle, &gChapterListUrl, &gMediaUrl, &gSearchMatchTitle};
+  backend_.After(3000, [&] {  // after the fade-in
+    for (std::string* t : texts) *t = "x";
+    MainWnd().UserClose();
+  });
   EXPECT_FALSE(files::Exists(RecordPath()));
   EXPECT_EQ(RunProgram(), 0);
 
@@ -91,7 +96,7 @@ TEST_F(StartupTest, FirstStartWritesTheNoteAndThePathThenClosesWithCodeZero) {
   // The exit routine ran once and released the texts and the tray list.
   EXPECT_EQ(rt().ExitRoutineRuns(), 1);
   EXPECT_EQ(gTrayButtons, nullptr);
-  EXPECT_TRUE(gListUrl.empty());
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_TRUE(texts[i]->empty()) << "text global " << i;
 }
 
 TEST_F(StartupTest, MainWindowIsCreatedWithTheBookGridHeaderAndPageOne) {

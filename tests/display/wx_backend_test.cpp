@@ -3,6 +3,7 @@
 // GBK texts are written as bytes here (this file is compiled without a GBK
 // execution character set, like the backend itself).
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <wx/evtloop.h>
 #include <wx/weakref.h>
 
@@ -793,6 +794,65 @@ TEST_F(WxBackendTest, GridRowsKeepTheirColoursAndReadableTextUnderAnySkin) {
     EXPECT_GT(CountNear(shown, c.selection, 0), selected.width * selected.height / 2) << "the selected row";
     EXPECT_GT(CountNear(shown, c.selectionInk, 40), 5) << "the selected row's text";
   }
+}
+
+// A page of numbered paragraphs, "<p>段落N ...</p>", of at least `bytes` bytes.
+std::string Paragraphs(size_t bytes) {
+  std::string page = "<html><head><meta charset=\"utf-8\"></head><body>";
+  for (int n = 1; page.size() < bytes; ++n)
+    page += "<p>" + std::string(u8"段落") + std::to_string(n) + " <a href=\"/p" + std::to_string(n) + "\">link</a></p>\n";
+  return page + "</body></html>";
+}
+
+TEST(HtmlViewPage, OnlyThePagesBeginningIsLaidOutCutBeforeATag) {
+  using ui::wxui::HtmlView;
+  const std::string small = Paragraphs(1000);
+  EXPECT_EQ(HtmlView::PageToShow(small), wxString::FromUTF8(small));
+
+  const std::string big = Paragraphs(1024 * 1024);
+  const wxString whole = wxString::FromUTF8(big);
+  const wxString shown = HtmlView::PageToShow(big);
+  EXPECT_LE(shown.length(), HtmlView::kMaxLaidOutChars);
+  EXPECT_GT(shown.length(), HtmlView::kMaxLaidOutChars - 100);
+  EXPECT_TRUE(whole.StartsWith(shown));
+  EXPECT_EQ(whole[shown.length()], L'<');
+
+  // A page declared in GB: decoded as such, cut all the same.
+  std::string gb = "<html><head><meta charset=gb2312></head><body>";
+  while (gb.size() < 512 * 1024) gb += "<p>\xB6\xCE\xC2\xE4</p>";  // 段落
+  const wxString gbShown = HtmlView::PageToShow(gb);
+  EXPECT_LE(gbShown.length(), HtmlView::kMaxLaidOutChars);
+  EXPECT_NE(gbShown.find(wxString::FromUTF8(u8"<p>段落</p>")), wxString::npos);
+}
+
+TEST_F(WxBackendTest, TheHtmlViewShowsTheBeginningOfAFetchedPage) {
+  httplib::Server server;
+  const std::string page = Paragraphs(2 * 1024 * 1024);
+  server.Get("/big.html", [&](const httplib::Request&, httplib::Response& res) { res.set_content(page, "text/html"); });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+  static ui::FormDesc form;
+  form = ui::FormDesc{};
+  form.name = "web";
+  form.rect = {60, 60, 200, 400};
+  ui::Add(form, "view", Kind::HtmlView, "", {0, 0, 159, 366}).text =
+      "http://127.0.0.1:" + std::to_string(port) + "/big.html";
+  ui::Window& w = Rt().Load(form);
+  auto* view = dynamic_cast<ui::wxui::HtmlView*>(backend_.WidgetOf(w["view"]));
+  ASSERT_NE(view, nullptr);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (view->ToText().empty() && std::chrono::steady_clock::now() < until) {
+    Settle();
+    wxMilliSleep(10);
+  }
+  const wxString text = view->ToText();
+  EXPECT_NE(text.find(wxString::FromUTF8(u8"段落1 link")), wxString::npos);
+  EXPECT_EQ(text.find(wxString::FromUTF8(u8"段落9000 link")), wxString::npos);
+  EXPECT_LT(text.length(), ui::wxui::HtmlView::kMaxLaidOutChars);
+  w.Destroy();
+  server.stop();
+  serving.join();
 }
 
 }  // namespace

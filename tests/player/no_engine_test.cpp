@@ -31,8 +31,9 @@ TEST_F(NoEngineTest, PlayingSaysWhyAndTheListsKeepWorking) {
     w.Get<ui::CheckBox>("选择框1").SetChecked(false);
     ASSERT_TRUE(w.Get<ui::ListView>("超级列表框1").UserDoubleClick(3));
     EXPECT_EQ(Requests().back(), "/ylurl.aspx?id=p0025&n=4");
-    for (int i = 0; i < 100 && player.State() != media::kStopped; ++i) rt().ProcessPendingEvents();
-    EXPECT_EQ(player.State(), media::kStopped);
+    // The item fails as one that cannot be played does: the control stops on it.
+    for (int i = 0; i < 100 && player.State() != media::kReady; ++i) rt().ProcessPendingEvents();
+    EXPECT_EQ(player.State(), media::kReady);
     EXPECT_EQ(player.Text(), "播放组件未能载入");
 
     // The chapter pages still turn.

@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
 #include "forms/forms.h"
+#include "platform/net/net.h"
 #include "platform/text/text.h"
 #include "player/player.h"
 #include "tests/support/program_fixture.h"
@@ -67,6 +68,25 @@ TEST_F(PlayerWindowTest, OpeningABookRecordsItsPlaceAndListsItsFirstChapterPage)
   EXPECT_EQ(backend_.Boxes()[0].style, 0x44);
 }
 
+TEST_F(PlayerWindowTest, ClosedPlayerWindowsAreReleased) {
+  LoadMain();
+  const size_t base = rt().WindowObjects();
+  size_t most = 0;
+  for (int cycle = 0; cycle < 200; ++cycle) {
+    OpenPlayer("Book/p0025", "蜀山", [&](ui::Window& w) {
+      w.Get<ui::CheckBox>("选择框1").SetChecked(false);
+      ASSERT_TRUE(w.Get<ui::ListView>("超级列表框1").UserDoubleClick(cycle % 40));
+      most = std::max(most, rt().WindowObjects());
+      backend_.AnswerBox(ui::kIdYes);
+      ASSERT_TRUE(w.UserClose());
+    });
+    ASSERT_EQ(PlayerWnd(), nullptr);
+  }
+  // Only the open one: the one closed before it went when this one opened.
+  EXPECT_LE(most, base + 1);
+  EXPECT_LE(rt().WindowObjects(), base + 1);
+}
+
 class ChapterPageTest : public ProgramTest {
  protected:
   void WithBook(const std::string& id, const std::function<void(ui::Window&)>& body) {
@@ -96,6 +116,22 @@ TEST_F(ChapterPageTest, AnEmptyPageGivesNoItemsAndACountOfZero) {
     EXPECT_EQ(List(w).ItemCount(), 0);
     EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
     EXPECT_TRUE(w["按钮__上一页"].Disabled());
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+  });
+}
+
+TEST_F(ChapterPageTest, APageOverTheSizeLimitIsAFailedRead) {
+  const std::string page = site::ChapterPageUtf8("Book/p0025", 1);
+  site_.Script("/Book/t1.Html", {{200, Padded(page, net::kMaxBodyBytes)}});
+  site_.Script("/Book/t2.Html", {{200, Padded(page, net::kMaxBodyBytes + 1)}});
+  WithBook("Book/t1", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 40);
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第1页");
+  });
+  // As an empty page: nothing listed, nothing to page to.
+  WithBook("Book/t2", [](ui::Window& w) {
+    EXPECT_EQ(List(w).ItemCount(), 0);
+    EXPECT_EQ(w["标签2"].Text(), "共0页 第1页");
     EXPECT_TRUE(w["按钮__下一页"].Disabled());
   });
 }
@@ -183,6 +219,56 @@ TEST_F(ChapterPageTest, ClosingThePlayerWindowDuringALoadStopsTheLoad) {
     EXPECT_EQ(gChapterLoadDone, 1);
   });
 }
+
+// A fill is interrupted in its play-link pass or once items of the page are
+// listed: each test below runs for both.
+class ChapterFillTest : public ChapterPageTest, public testing::WithParamInterface<bool> {
+ protected:
+  // Whether the load of page 2 is at the point of the fill this run is about.
+  static bool InFill(ui::Window& w) {
+    return gChapterPage == 2 && (GetParam() ? List(w).ItemCount() >= 10 : List(w).ItemCount() == 0);
+  }
+};
+
+// 下一页 clicked again while the next page fills: only the last page asked
+// for stays in the list, with its counter.
+TEST_P(ChapterFillTest, APageRequestedDuringAFillReplacesItWithoutMixingItems) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    bool clicked = false;
+    When([&] { return InFill(w); }, [&] { clicked = w["按钮__下一页"].UserClick(); });
+    ASSERT_TRUE(w["按钮__下一页"].UserClick());
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(Requests().back(), "/Book/p0025-2.Html");
+    ASSERT_EQ(List(w).ItemCount(), 15);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(List(w).ItemText(i, 1), "?id=p0025&n=" + text::FromInt(81 + i)) << i;
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第3页");
+    EXPECT_TRUE(w["按钮__下一页"].Disabled());
+    EXPECT_FALSE(w["按钮__上一页"].Disabled());
+    EXPECT_FALSE(w["标签1"].Visible());
+    EXPECT_EQ(w.Get<ui::Timer>("时钟1").Interval(), 0);
+    EXPECT_FALSE(Main().Visible());
+    EXPECT_EQ(gChapterLoadDone, 1);
+    EXPECT_EQ(Record("小说页数"), "3");
+  });
+}
+
+// The quit request is met after each play link and each item, not only
+// before the fetch.
+TEST_P(ChapterFillTest, AQuitRequestMetDuringAFillDestroysTheWindow) {
+  WithBook("Book/p0025", [this](ui::Window& w) {
+    When([&] { return InFill(w); }, [] { gQuitRequested = 1; });
+    ASSERT_TRUE(w["按钮__下一页"].UserClick());
+    EXPECT_FALSE(w.Exists());
+    EXPECT_EQ(gChapterLoadDone, 1);
+    EXPECT_LT(List(w).ItemCount(), 40);
+    EXPECT_TRUE(Main().Visible());  // a quit exit does not hide it again
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayLinksOrItems, ChapterFillTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "InTheItems" : "InThePlayLinks");
+                         });
 
 TEST_F(ChapterPageTest, ChapterPageAddressesAndCounter) {
   EXPECT_EQ(PlayerPageCounterText(12, 3), "共12页 第3页");

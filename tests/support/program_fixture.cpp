@@ -62,6 +62,15 @@ void ProgramTest::WhenIdle(std::function<void()> action, long long delayMs) {
   });
 }
 
+void ProgramTest::When(std::function<bool()> condition, std::function<void()> action) {
+  backend_.After(1, [this, condition, action] {
+    if (condition())
+      action();
+    else
+      When(condition, action);
+  });
+}
+
 void ProgramTest::WithPlayer(const std::string& bookId, const std::string& title,
                              const std::function<void(ui::Window&)>& body, const std::function<void()>& afterMain) {
   LoadMain();

@@ -36,6 +36,9 @@ class ProgramTest : public ::testing::Test {
   // Runs `action` as input at the first moment, from `delayMs` on, when no
   // list load, chapter-page load or playlist build is running beneath.
   void WhenIdle(std::function<void()> action, long long delayMs = 1);
+  // Runs `action` once, at the first millisecond at which `condition` holds,
+  // looking again every millisecond that events are processed.
+  void When(std::function<bool()> condition, std::function<void()> action);
   // Loads the main window, makes `bookId` the current book and opens the
   // player window for it; `body` runs inside once its first load has ended,
   // then the window is destroyed. `afterMain` runs before the book opens.
@@ -55,6 +58,10 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::string> Requests() const { return site_.RequestLog(); }
   // A site page in GBK, as the program sees it after conversion.
   static std::string Gbk(const std::string& utf8) { return site::Utf8ToGbk(utf8); }
+  // `page` with a comment after it that brings it to exactly `size` bytes.
+  static std::string Padded(const std::string& page, size_t size) {
+    return page + "<!--" + std::string(size - page.size() - 7, '-') + "-->";
+  }
 
   ui::headless::FatalAsException fatal_;
   GlobalsScope globals_;

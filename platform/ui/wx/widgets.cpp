@@ -359,15 +359,24 @@ void HtmlView::Open(const std::string& address) {
   if (!IsWebAddress(address)) return;
   const int id = id_;
   std::thread([id, address] {
-    std::string body = net::Get(address);
-    if (!wxTheApp) return;
-    wxTheApp->CallAfter([id, address, body = std::move(body)] {
+    const std::string body = net::Get(address);
+    if (!wxTheApp || body.empty()) return;
+    // Decoded and cut here, off the UI thread.
+    wxTheApp->CallAfter([id, address, page = PageToShow(body)] {
       auto it = LiveViews().find(id);
-      if (it == LiveViews().end() || it->second->Address() != address || body.empty()) return;
+      if (it == LiveViews().end() || it->second->Address() != address) return;
       wxLogNull quiet;  // pictures the page refers to are not fetched
-      it->second->SetPage(DecodePage(body));
+      it->second->SetPage(page);
     });
   }).detach();
+}
+
+wxString HtmlView::PageToShow(const std::string& body) {
+  const wxString page = DecodePage(body);
+  if (page.length() <= kMaxLaidOutChars) return page;
+  size_t cut = page.rfind(L'<', kMaxLaidOutChars);
+  if (cut == wxString::npos || cut == 0) cut = kMaxLaidOutChars;
+  return page.Left(cut);
 }
 
 void HtmlView::OnLinkClicked(const wxHtmlLinkInfo& link) {

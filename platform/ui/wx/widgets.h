@@ -141,10 +141,18 @@ class BalloonPopup : public wxPopupWindow {
 // when it arrives; anything else shows a blank page.
 class HtmlView : public wxHtmlWindow {
  public:
+  // The toolkit lays a page out on the UI thread at about a millisecond per
+  // kilobyte: only a page's beginning, far more than the small view shows,
+  // is laid out. (Pages over net::kMaxBodyBytes never arrive at all.)
+  static constexpr size_t kMaxLaidOutChars = 64 * 1024;
+
   HtmlView(wxWindow* parent, const wxPoint& pos, const wxSize& size);
   ~HtmlView() override;
   void Open(const std::string& address);
   const std::string& Address() const { return address_; }
+  // The text of a fetched page as it is laid out: decoded, and cut before
+  // the first tag that does not begin within kMaxLaidOutChars.
+  static wxString PageToShow(const std::string& body);
 
  private:
   void OnLinkClicked(const wxHtmlLinkInfo& link) override;

@@ -250,7 +250,7 @@ struct WxBackend::Impl {
       }
       delete v.frame;
     }
-    for (wxFrame* f : graveyard) delete f;
+    for (auto& [f, w] : graveyard) delete f;  // the run time, and its windows, may be gone
     active.reset();
   }
 
@@ -323,7 +323,9 @@ struct WxBackend::Impl {
   std::map<const Window*, WindowView> windows;
   std::map<const Control*, ControlView> controls;
   std::map<Control*, Pending> dirty;
-  std::vector<wxFrame*> graveyard;  // gone from the model, deleted when no widget handler runs
+  // Gone from the model, deleted when no widget handler runs; until then the
+  // window stays pinned, as its widgets' handlers refer to its controls.
+  std::vector<std::pair<wxFrame*, Window*>> graveyard;
   int muted = 0;                    // > 0 while the model is mirrored: widget events are echoes
   int inWidgetHandler = 0;          // widget event handlers on the stack
   long long armedFor = -1;
@@ -701,7 +703,8 @@ void WxBackend::Impl::DestroyWindow(Window& w) {
   windows.erase(&w);
   frame->Hide();
   // Its own close handler may be on the stack: delete it later.
-  graveyard.push_back(frame);
+  w.GetRuntime().Pin(w);
+  graveyard.emplace_back(frame, &w);
   UpdateInputStates();
 }
 
@@ -709,9 +712,12 @@ void WxBackend::Impl::Reap() {
   if (inWidgetHandler > 0 || graveyard.empty()) return;
   // What the toolkit's delayed destruction would do at its next idle time,
   // done now: idle time is rare while handlers keep processing events.
-  std::vector<wxFrame*> frames;
+  std::vector<std::pair<wxFrame*, Window*>> frames;
   frames.swap(graveyard);
-  for (wxFrame* f : frames) delete f;
+  for (auto& [f, w] : frames) {
+    delete f;
+    w->GetRuntime().Unpin(*w);
+  }
 }
 
 void WxBackend::Impl::Flush() {
@@ -958,9 +964,10 @@ namespace {
 
 template <class Tag>
 void BindTray(wxTaskBarIcon* icon, const Tag& type, int* inHandler, Window* window, int action) {
-  icon->Bind(type, [inHandler, window, action](wxTaskBarIconEvent&) {
+  // By handle: the icon is deleted later than its window may be released.
+  icon->Bind(type, [inHandler, handle = window->Handle(), action](wxTaskBarIconEvent&) {
     Counter depth(*inHandler);
-    if (window->Exists()) window->UserTrayAction(action);
+    if (Window* w = HasRuntime() ? Rt().FindByHandle(handle) : nullptr) w->UserTrayAction(action);
   });
 }
 

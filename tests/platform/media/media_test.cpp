@@ -1,14 +1,22 @@
 // The media player control on the headless backend. Every behaviour runs
 // against both engines: the simulated one (virtual clock) and libmpv (audio
 // output "null") playing short WAV files from a server on 127.0.0.1.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +31,7 @@ namespace {
 using media::kMediaEnded;
 using media::kPaused;
 using media::kPlaying;
+using media::kReady;
 using media::kStopped;
 using media::kTransitioning;
 using Strings = std::vector<std::string>;
@@ -31,9 +40,9 @@ using States = std::vector<int>;
 // The model's texts are GBK; this file is UTF-8.
 std::string Gbk(const char* utf8) { return text::Utf8ToGb18030(utf8); }
 
-// Mono 16-bit PCM at 8 kHz: a quiet tone of `ms` milliseconds.
-std::string Wav(int ms) {
-  const uint32_t samples = 8 * ms;
+// Mono 16-bit PCM at `rate` Hz: a quiet tone of `ms` milliseconds.
+std::string Wav(int ms, uint32_t rate = 8000) {
+  const uint32_t samples = rate / 1000 * ms;
   std::string out;
   auto put = [&out](uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -44,8 +53,8 @@ std::string Wav(int ms) {
   put(16, 4);         // format chunk size
   put(1, 2);          // PCM
   put(1, 2);          // mono
-  put(8000, 4);       // samples per second
-  put(8000 * 2, 4);   // bytes per second
+  put(rate, 4);       // samples per second
+  put(rate * 2, 4);   // bytes per second
   put(2, 2);          // block size
   put(16, 2);         // bits per sample
   out += "data";
@@ -54,8 +63,9 @@ std::string Wav(int ms) {
   return out;
 }
 
-// Serves a.wav, b.wav, c.wav (0.3 s) and long.wav (3 s); anything else is 404
-// but for two addresses that lead elsewhere.
+// Serves a.wav, b.wav, c.wav (0.3 s) and long.wav (3 s); cut.wav announces
+// 3 s and breaks off after the first; page.html is no audio; anything else
+// is 404 but for two addresses that lead elsewhere.
 class WavServer {
  public:
   static WavServer& Get() {
@@ -77,6 +87,33 @@ class WavServer {
     server_.Get("/long.wav", [longWav](const httplib::Request&, httplib::Response& res) {
       res.set_content(longWav, "audio/wav");
     });
+    // At a high rate, so that the break comes after the start: a player
+    // reads the first part at once to learn what it plays.
+    const std::string cutWav = Wav(3000, 48000);
+    server_.Get("/cut.wav", [cutWav](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(cutWav.size(), "audio/wav",
+                               [cutWav](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t cut = cutWav.size() / 3;
+                                 if (offset >= cut) return false;  // drops the connection
+                                 sink.write(cutWav.data() + offset, std::min(length, cut - offset));
+                                 return true;
+                               });
+    });
+    // The same, but the connection breaks only the first time: what is
+    // asked for again with a range comes.
+    server_.Get("/blip.wav", [cutWav, this](const httplib::Request&, httplib::Response& res) {
+      const bool first = blips_++ == 0;
+      res.set_content_provider(cutWav.size(), "audio/wav",
+                               [cutWav, first](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 const size_t cut = first ? cutWav.size() / 3 : cutWav.size();
+                                 if (offset >= cut) return false;
+                                 sink.write(cutWav.data() + offset, std::min(length, cut - offset));
+                                 return true;
+                               });
+    });
+    server_.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html><body>not here</body></html>", "text/html");
+    });
     server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect("file:///etc/hostname");
     });
@@ -94,6 +131,7 @@ class WavServer {
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
+  std::atomic<int> blips_{0};
 };
 
 // What the control asks of its engine and what the engine answers, the
@@ -128,9 +166,15 @@ class RecordingEngine final : public media::Engine, private media::Engine::Sink 
     log_.push_back("started");
     if (outer_) outer_->OnStarted();
   }
-  void OnEnded(bool error) override {
-    log_.push_back(error ? "failed" : "ended");
-    if (outer_) outer_->OnEnded(error);
+  void OnEnded() override {
+    log_.push_back("ended");
+    if (outer_) outer_->OnEnded();
+  }
+  void OnFailed(media::Failure why) override {
+    log_.push_back(why == media::Failure::kSite      ? "failed site"
+                   : why == media::Failure::kBroken  ? "failed broken"
+                                                     : "failed sound");
+    if (outer_) outer_->OnFailed(why);
   }
   // Not logged: how often it comes depends on the engine.
   void OnTime() override {
@@ -162,22 +206,55 @@ class PlayerFixture {
     table_.Bind("state", [this](int state) {
       states_.push_back(state);
       if (onState_) onState_(state);
-      if (state == kStopped) rt().QuitMessageLoop();
+      if (state == kStopped || state == kReady) rt().QuitMessageLoop();
       return 0;
     });
     media::InstallMediaPlayer(rt(), [this] {
       return std::make_unique<RecordingEngine>(
-          kind_ == EngineKind::Mpv ? media::MakeMpvEngine("null") : media::MakeSimulatedEngine(), log_);
+          kind_ == EngineKind::Mpv ? media::MakeMpvEngine(audioOutput_) : media::MakeSimulatedEngine(Simulated()), log_);
     });
     NewWindow();
+  }
+
+  // The simulated engine fails as the server's addresses do with libmpv.
+  static media::SimulatedOptions Simulated() {
+    media::SimulatedOptions options;
+    options.fails = [](const std::string& url) -> std::optional<media::SimulatedFailure> {
+      if (url.find("cut.wav") != std::string::npos) return media::SimulatedFailure{media::Failure::kBroken, 0, 1000};
+      for (const char* bad : {"404", "page.html", "to-file", "list.m3u", RefusedPort().c_str()})
+        if (url.find(bad) != std::string::npos) return media::SimulatedFailure{};
+      return std::nullopt;
+    };
+    return options;
+  }
+  // A local port nothing listens on.
+  static const std::string& RefusedPort() {
+    static const std::string port = [] {
+      // Bound for a moment to learn a free number, never listened on.
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      socklen_t size = sizeof addr;
+      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+      ::close(fd);
+      return ":" + std::to_string(ntohs(addr.sin_port)) + "/";
+    }();
+    return port;
   }
 
   ui::Runtime& rt() { return scope_.Get(); }
   media::MediaPlayer& player() { return window_->Get<media::MediaPlayer>("media"); }
   static std::string Url(const std::string& name) { return WavServer::Get().Base() + name; }
 
-  // A fresh player window, with nothing recorded yet.
+  // A fresh player window, with nothing recorded yet. The window before goes
+  // first, with its engine: libmpv tells the network layer's messages to the
+  // oldest live core only, as in the program, which has one at a time.
   void NewWindow() {
+    if (window_ && window_->Exists()) window_->Destroy();
+    while (rt().DeliverOneDue()) {
+    }
     window_ = &rt().Load(form_);
     states_.clear();
     log_.clear();
@@ -244,6 +321,7 @@ class PlayerFixture {
   }
 
   EngineKind kind_;
+  std::string audioOutput_ = "null";  // libmpv's, for windows made from now on
   Strings log_;  // outlives the engines, which go with the run time
   ui::headless::FatalAsException fatal_;
   ui::headless::Backend backend_;
@@ -290,8 +368,8 @@ TEST(SimulatedEngine, APortWith404InItIsNoFailure) {
   while (states.empty() || states.back() != kStopped) scope.Get().ProcessPendingEvents();
   EXPECT_EQ(states, (States{9, 3, 8, 1}));
   player.SetUrl("http://127.0.0.1:8080/missing-404.wav");
-  while (states.back() != kStopped || states.size() < 7) scope.Get().ProcessPendingEvents();
-  EXPECT_EQ(states, (States{9, 3, 8, 1, 9, 8, 1}));
+  while (states.back() != kReady) scope.Get().ProcessPendingEvents();
+  EXPECT_EQ(states, (States{9, 3, 8, 1, 9, 10}));
 }
 
 TEST_P(MediaPlayerTest, SetUrlReplacesTheListWithOneItemAndPlaysIt) {
@@ -343,19 +421,51 @@ TEST_P(MediaPlayerTest, StoppingInTheMiddleGivesStoppedAndNoEnd) {
   }
 }
 
-TEST_P(MediaPlayerTest, FailedAndRefusedItemsCountAsEndedAndTheListGoesOn) {
-  // A missing file, then two addresses the control refuses itself.
-  auto list = std::make_shared<media::Playlist>();
-  for (const auto& url :
-       {Url("a.wav"), Url("missing-404.wav"), std::string("file:///etc/hostname"), std::string(), Url("c.wav")})
-    list->Append(player().NewMedia(url));
-  player().SetCurrentPlaylist(list);
+// An item that fails is no end: no state 8 for it, the control stays on it
+// (kReady, the reason on the status line) and the list goes no further.
+TEST_P(MediaPlayerTest, AFailedItemStopsTheListWhereItIs) {
+  struct Case {
+    const char* how;
+    std::string url;
+    States states;
+    Strings log;  // after a.wav's
+    media::Failure why;
+  };
+  const Case cases[] = {
+      {"404", Url("missing-404.wav"), {9, 3, 8, 9, 10}, {"open missing-404.wav", "failed site"}, media::Failure::kSite},
+      {"connection refused", "http://127.0.0.1" + RefusedPort() + "x.wav", {9, 3, 8, 9, 10},
+       {"open x.wav", "failed site"}, media::Failure::kSite},
+      {"not audio", Url("page.html"), {9, 3, 8, 9, 10}, {"open page.html", "failed site"}, media::Failure::kSite},
+      {"body broken off", Url("cut.wav"), {9, 3, 8, 9, 3, 10}, {"open cut.wav", "started", "failed broken"},
+       media::Failure::kBroken},
+      {"empty address, refused by the control", "", {9, 3, 8, 9, 10}, {}, media::Failure::kSite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    NewWindow();
+    media::MediaPlayer& p = player();
+    auto list = ListOf({"a.wav"});
+    list->Append(p.NewMedia(c.url));
+    list->Append(p.NewMedia(Url("c.wav")));
+    p.SetCurrentPlaylist(list);
+    p.Play();
+    RunLoop();
+    Settle();
+    EXPECT_EQ(states_, c.states);
+    Strings log = {"open a.wav", "started", "ended"};
+    log.insert(log.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(log_, log);
+    EXPECT_EQ(p.State(), kReady);
+    EXPECT_EQ(p.Url(), c.url);
+    EXPECT_EQ(p.Text(), media::MediaPlayer::FailureText(c.why));
+    EXPECT_EQ(rt().ExternalSources(), 0);
+  }
+  // Play tries the failed item again; a stop clears the reason.
+  log_.clear();
   player().Play();
-  RunLoop();
-  EXPECT_EQ(states_, (States{9, 3, 8, 9, 8, 9, 8, 9, 8, 9, 3, 8, 1}));
-  EXPECT_EQ(log_, (Strings{"open a.wav", "started", "ended", "open missing-404.wav", "failed", "open c.wav",
-                           "started", "ended"}));
-  EXPECT_EQ(rt().ExternalSources(), 0);
+  EXPECT_EQ(player().Text(), Gbk("连接中..."));
+  player().Stop();
+  EXPECT_EQ(player().Text(), Gbk("停止"));
 }
 
 TEST_P(MediaPlayerTest, AddressesOtherThanHttpNeverReachTheEngine) {
@@ -365,8 +475,9 @@ TEST_P(MediaPlayerTest, AddressesOtherThanHttpNeverReachTheEngine) {
     states_.clear();
     player().SetUrl(url);
     RunLoop();
-    EXPECT_EQ(states_, (States{9, 8, 1}));
+    EXPECT_EQ(states_, (States{9, 10}));
     EXPECT_EQ(log_, Strings{});
+    EXPECT_EQ(player().Text(), media::MediaPlayer::FailureText(media::Failure::kSite));
   }
 }
 
@@ -392,6 +503,7 @@ TEST_P(MediaPlayerTest, DestroyingTheWindowEndsPlaybackWithoutFurtherEvents) {
     NewWindow();
     media::MediaPlayer& p = player();
     ui::Window& w = *window_;
+    rt().Pin(w);  // looked at below, after it is gone
     int seen = 0;
     onState_ = [&](int state) {
       if (state != c.at || ++seen != c.atCount) return;
@@ -417,6 +529,7 @@ TEST_P(MediaPlayerTest, DestroyingTheWindowEndsPlaybackWithoutFurtherEvents) {
     while (rt().DeliverOneDue()) {
     }
     EXPECT_EQ(p.GetEngine(), nullptr);
+    rt().Unpin(w);
   }
 }
 
@@ -609,6 +722,9 @@ TEST(MediaStatusText, ShowsStateWordAndClock) {
       {kMediaEnded, 180, 180, "停止"},
       {media::kUndefined, 0, 0, "停止"},
   };
+  EXPECT_EQ(media::MediaPlayer::FailureText(media::Failure::kSite), Gbk("本章无法播放：网站没有应答"));
+  EXPECT_EQ(media::MediaPlayer::FailureText(media::Failure::kBroken), Gbk("本章没有播完：网站中途断开"));
+  EXPECT_EQ(media::MediaPlayer::FailureText(media::Failure::kNoSound), Gbk("本章无法播放：没有声音输出"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string line = media::MediaPlayer::StatusText(c.state, c.position, c.duration);
@@ -629,11 +745,46 @@ class MpvPlayerTest : public PlayerFixture, public ::testing::Test {
 };
 
 TEST_F(MpvPlayerTest, AnAddressThatLeadsElsewhereIsNotFollowed) {
-  player().SetCurrentPlaylist(ListOf({"to-file", "list.m3u"}));
+  for (const char* name : {"to-file", "list.m3u"}) {
+    SCOPED_TRACE(name);
+    NewWindow();
+    player().SetUrl(Url(name));
+    RunLoop();
+    EXPECT_EQ(states_, (States{9, 10}));
+    EXPECT_EQ(log_, (Strings{std::string("open ") + name, "failed site"}));
+  }
+}
+
+// A connection that breaks once and is taken up again, where the site
+// serves the rest, is no failure.
+TEST_F(MpvPlayerTest, ABreakThatIsMadeGoodIsNoFailure) {
+  player().SetCurrentPlaylist(ListOf({"blip.wav", "a.wav"}));
   player().Play();
   RunLoop();
-  EXPECT_EQ(states_, (States{9, 8, 9, 8, 1}));
-  EXPECT_EQ(log_, (Strings{"open to-file", "failed", "open list.m3u", "failed"}));
+  EXPECT_EQ(states_, (States{9, 3, 8, 9, 3, 8, 1}));
+  EXPECT_EQ(log_, (Strings{"open blip.wav", "started", "ended", "open a.wav", "started", "ended"}));
+}
+
+// No sound card: ALSA with an empty configuration knows no device. mpv would
+// "play" the file silently (and says it has started); the control tells it
+// as a failure at once and plays nothing after it.
+TEST_F(MpvPlayerTest, NoAudioOutputFailsTheItemAndNothingAdvances) {
+  const std::string config = testing::TempDir() + "korvane-empty-alsa.conf";
+  { FILE* f = std::fopen(config.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  const char* old = std::getenv("ALSA_CONFIG_PATH");
+  const std::string saved = old ? old : "";
+  ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  audioOutput_ = "alsa";
+  NewWindow();
+  player().SetCurrentPlaylist(ListOf({"a.wav", "b.wav"}));
+  player().Play();
+  RunLoop();
+  Settle();
+  EXPECT_EQ(states_, (States{9, 10}));
+  EXPECT_EQ(log_, (Strings{"open a.wav", "failed sound"}));
+  EXPECT_EQ(player().Text(), media::MediaPlayer::FailureText(media::Failure::kNoSound));
+  EXPECT_EQ(rt().ExternalSources(), 0);
+  if (old) ::setenv("ALSA_CONFIG_PATH", saved.c_str(), 1); else ::unsetenv("ALSA_CONFIG_PATH");
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -80,6 +83,35 @@ class NetTest : public ::testing::Test {
     server_->Get("/echo/.*", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.target + "\n" + req.path, "text/plain");
     });
+    // A body of N bytes, with its length declared or sent in chunks.
+    server_->Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(Filler(std::stoul(req.matches[1])), "text/html");
+    });
+    server_->Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      const size_t size = std::stoul(req.matches[1]);
+      res.set_chunked_content_provider("text/html", [size](size_t offset, httplib::DataSink& sink) {
+        const size_t n = std::min<size_t>(kChunk, size - offset);
+        if (n > 0) sink.write(Filler(n, offset).data(), n);
+        if (offset + n == size) sink.done();
+        return true;
+      });
+    });
+    // 100 MB in chunks, counting what the connection took before it broke.
+    server_->Get("/flood", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider(
+          "text/html",
+          [](size_t offset, httplib::DataSink& sink) {
+            static const std::string chunk(kChunk, 'x');
+            if (offset >= kFlood || !sink.write(chunk.data(), chunk.size())) return false;
+            flood_.sent += chunk.size();
+            return true;
+          },
+          [](bool) {
+            std::lock_guard<std::mutex> lock(flood_.mutex);
+            flood_.over = true;
+            flood_.cv.notify_all();
+          });
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = new std::thread([] { server_->listen_after_bind(); });
   }
@@ -99,6 +131,16 @@ class NetTest : public ::testing::Test {
 
   static std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
+  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kFlood = 100 * 1024 * 1024;
+
+  // The same bytes for the same length: a body that arrived whole is equal.
+  static std::string Filler(size_t size, size_t from = 0) {
+    std::string out(size, '\0');
+    for (size_t i = 0; i < size; ++i) out[i] = static_cast<char>('a' + (from + i) % 23);
+    return out;
+  }
+
   static std::string AllBytes() {
     std::string bytes;
     for (int round = 0; round < 300; ++round) {
@@ -110,8 +152,17 @@ class NetTest : public ::testing::Test {
   static httplib::Server* server_;
   static std::thread* thread_;
   static int port_;
+  struct Flood {
+    std::atomic<size_t> sent{0};
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool over = false;
+  };
+  static Flood flood_;
   net::Timeouts saved_;
 };
+
+NetTest::Flood NetTest::flood_;
 
 httplib::Server* NetTest::server_ = nullptr;
 std::thread* NetTest::thread_ = nullptr;
@@ -139,6 +190,59 @@ TEST_F(NetTest, FailuresGiveAnEmptyBody) {
   EXPECT_EQ(net::Get(Url("/to-file")), "");  // a redirect may not leave http
   EXPECT_EQ(net::Get("not a url"), "");
   EXPECT_EQ(net::Get(""), "");
+}
+
+TEST_F(NetTest, ABodyOverTheLimitFailsLikeAnyOtherFetch) {
+  const size_t limit = net::kMaxBodyBytes;
+  ASSERT_EQ(limit, 8u * 1024 * 1024);
+  for (const char* how : {"/sized/", "/chunked/"}) {
+    SCOPED_TRACE(how);
+    const std::string whole = net::Get(Url(how + std::to_string(limit)));
+    EXPECT_EQ(whole.size(), limit);
+    EXPECT_TRUE(whole == Filler(limit));
+    EXPECT_EQ(net::Get(Url(how + std::to_string(limit - 1))).size(), limit - 1);
+    EXPECT_EQ(net::Get(Url(how + std::to_string(limit + 1))), "");
+  }
+}
+
+TEST_F(NetTest, AFloodIsCutOffOnceItPassesTheLimit) {
+  EXPECT_EQ(net::Get(Url("/flood")), "");
+  std::unique_lock<std::mutex> lock(flood_.mutex);
+  ASSERT_TRUE(flood_.cv.wait_for(lock, std::chrono::seconds(60), [] { return flood_.over; }));
+  // The limit plus what the sockets' buffers held, far from all 100 MB.
+  EXPECT_GE(flood_.sent.load(), net::kMaxBodyBytes);
+  EXPECT_LT(flood_.sent.load(), 40u * 1024 * 1024);
+}
+
+TEST_F(NetTest, ADeclaredLengthOverTheLimitFailsBeforeAnyBody) {
+  // Headers that promise one byte too many, then nothing: only the declared
+  // length can end this before the total time-out.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::thread server([fd] {
+    const int client = ::accept(fd, nullptr, nullptr);
+    if (client < 0) return;
+    char request[4096];
+    (void)!::recv(client, request, sizeof request, 0);
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                             std::to_string(net::kMaxBodyBytes + 1) + "\r\n\r\n";
+    (void)!::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+    while (::recv(client, request, sizeof request, 0) > 0) {
+    }  // until the client hangs up
+    ::close(client);
+  });
+  net::SetTimeouts({5000, 30000});
+  const auto start = Clock::now();
+  EXPECT_EQ(net::Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"), "");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+  server.join();
+  ::close(fd);
 }
 
 TEST_F(NetTest, OnlyHttpAndHttpsSchemes) {

@@ -137,6 +137,78 @@ TEST_F(RuntimeTest, CloseQueryDecidesWhetherTheWindowGoes) {
   EXPECT_FALSE(w["button"].UserClick());  // a destroyed window's controls take no input
 }
 
+TEST_F(RuntimeTest, DestroyedWindowsAreReleasedOnceNoHandlerRunsAndHandlesStayUnique) {
+  ui::Window& main = rt().Load(main_);
+  const size_t base = rt().WindowObjects();
+  size_t most = 0;
+  std::vector<int> handles;
+  bool heldInside = true;
+  // The main window's button opens the dialog; the dialog's closes it from
+  // its own handler, which then goes on using its window.
+  table_.Bind("click", [&](int) {
+    ui::Window* dialog = rt().Find("dialog");
+    if (!dialog) {
+      rt().LoadModal(dialog_);
+      return 0;
+    }
+    dialog->Destroy();
+    heldInside &= !dialog->Exists() && (*dialog)["check"].Name() == "check" &&
+                  rt().WindowObjects() == base + 1 && rt().FindByHandle(dialog->Handle()) == nullptr;
+    return 0;
+  });
+  onCreated_ = [&] {
+    if (ui::Window* dialog = rt().Find("dialog")) {
+      handles.push_back(dialog->Handle());
+      backend_.After(1, [&] { ASSERT_TRUE((*rt().Find("dialog"))["button"].UserClick()); });
+    }
+  };
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    ASSERT_TRUE(main["button"].UserClick());
+    most = std::max(most, rt().WindowObjects());
+  }
+  EXPECT_TRUE(heldInside);
+  // The last dialog goes at the next entry into the run time.
+  EXPECT_LE(most, base + 1);
+  rt().CallLater(0, [] {});
+  rt().ProcessPendingEvents();
+  EXPECT_EQ(rt().WindowObjects(), base);
+  ASSERT_EQ(handles.size(), 1000u);
+  for (size_t i = 1; i < handles.size(); ++i) ASSERT_GT(handles[i], handles[i - 1]);
+  EXPECT_EQ(rt().FindByHandle(handles.back()), nullptr);
+  EXPECT_EQ(rt().Windows(), std::vector<ui::Window*>{&main});
+}
+
+TEST_F(RuntimeTest, AHandlerKeepsItsDestroyedWindowWhileItRuns) {
+  ui::Window& w = rt().Load(dialog_);
+  bool held = false;
+  table_.Bind("click", [&](int) {
+    w.Destroy();
+    // Entering the run time again from in here releases nothing.
+    rt().CallLater(0, [] {});
+    rt().ProcessPendingEvents();
+    held = rt().WindowObjects() == 1 && !w.Exists() && w["check"].Name() == "check";
+    return 0;
+  });
+  ASSERT_TRUE(w["button"].UserClick());
+  EXPECT_TRUE(held);
+  rt().CallLater(0, [] {});
+  rt().ProcessPendingEvents();
+  EXPECT_EQ(rt().WindowObjects(), 0u);
+}
+
+TEST_F(RuntimeTest, APinnedWindowOutlivesItsDestruction) {
+  ui::Window& w = rt().Load(dialog_);
+  rt().Pin(w);
+  w.Destroy();
+  ASSERT_TRUE(rt().Load(main_)["button"].UserClick());
+  EXPECT_EQ(rt().WindowObjects(), 2u);
+  EXPECT_FALSE(w.Exists());
+  EXPECT_EQ(rt().Find("dialog"), nullptr);
+  rt().Unpin(w);
+  ASSERT_TRUE(rt().Find("main")->operator[]("button").UserClick());
+  EXPECT_EQ(rt().WindowObjects(), 1u);
+}
+
 TEST_F(RuntimeTest, LoopsThatCouldNeverEndFailInsteadOfHanging) {
   rt().Load(main_);
   EXPECT_THROW(rt().LoadModal(dialog_), Stuck);  // nothing would ever destroy it
