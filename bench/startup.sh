@@ -192,46 +192,56 @@ wait_log() {  # port, pattern, tries of 5 ms
   done
   return 1
 }
+# One double-click run of subject $i into $ms; false when a step did not
+# happen (a port taken meanwhile, a click the window did not take).
+click_run() {
+  local dir="$work/click-${names[$i]}-$run-$attempt" sport spid pid main player asked clicked heard
+  mkdir -p "$dir/app" "$dir/data"
+  cp "${binaries[$i]}" "$dir/app/korvane"
+  sport="$(free_port)"
+  "$build/site/korvane-site" --port "$sport" >"$dir/site.txt" 2>&1 &
+  spid=$!
+  pids=("$spid")
+  for _ in $(seq 500); do grep -q listening "$dir/site.txt" && break; sleep 0.01; done
+  site_log "$sport" >/dev/null || { echo "site: $(cat "$dir/site.txt")"; return 1; }
+  KORVANE_DATA="$dir/data" KORVANE_SITE="http://127.0.0.1:$sport/" KORVANE_AUDIO=null NO_AT_BRIDGE=1 \
+    "$dir/app/korvane" >"$dir/out.txt" 2>&1 &
+  pid=$!
+  pids=("$spid" "$pid")
+  main="$(wait_window "$pid")" || { echo "no main window"; return 1; }
+  # 载入小说列表, again should a click land before the window takes input.
+  asked=""
+  for _ in 1 2 3; do
+    xdotool mousemove 0 0 mousemove --window "$main" $((6 + 230 + 40)) $((7 + 10 + 8)) click 1
+    wait_log "$sport" '^/0-w.html' 300 && { asked=1; break; }
+  done
+  [ -n "$asked" ] || { echo "the list was never asked for"; return 1; }
+  sleep 1  # the grid fills
+  xdotool mousemove --window "$main" $((4 + 60)) $((53 + 40)) click --repeat 2 --delay 60 1  # first book
+  player="$(wait_window "$pid" "$main")" || { echo "no player window"; return 1; }
+  wait_log "$sport" '^/Book/w0001.Html' 1000 || { echo "the chapter list was never asked for"; return 1; }
+  sleep "$click_pause"
+  clicked="$(now_ns)"
+  xdotool mousemove --window "$player" $((16 + 30)) $((8 + 40)) click --repeat 2 --delay 60 1  # first chapter
+  wait_log "$sport" '^/audio/w0001-1.wav' 4000 || { echo "the audio was never asked for"; return 1; }
+  heard="$(now_ns)"
+  ms=$(( (heard - clicked) / 1000000 ))
+}
+
 declare -A clicks
 echo
 for run in $(seq "$click_runs"); do
   for i in "${!names[@]}"; do
     name="${names[$i]}"
     [ "$name" = floor ] && continue
-    dir="$work/click-$name-$run"
-    mkdir -p "$dir/app" "$dir/data"
-    cp "${binaries[$i]}" "$dir/app/korvane"
-    sport="$(free_port)"
-    "$build/site/korvane-site" --port "$sport" >"$dir/site.txt" 2>&1 &
-    spid=$!
-    pids=("$spid")
-    for _ in $(seq 500); do site_log "$sport" >/dev/null && break; sleep 0.01; done
-    KORVANE_DATA="$dir/data" KORVANE_SITE="http://127.0.0.1:$sport/" KORVANE_AUDIO=null NO_AT_BRIDGE=1 \
-      "$dir/app/korvane" >"$dir/out.txt" 2>&1 &
-    pid=$!
-    pids=("$spid" "$pid")
-    fail() { echo "$name click run $run: $*"; cat "$dir/out.txt"; exit 1; }
-    main="$(wait_window "$pid")" || fail "no main window"
-    # 载入小说列表, again should a click land before the window takes input.
-    asked=""
-    for _ in 1 2 3; do
-      xdotool mousemove 0 0 mousemove --window "$main" $((6 + 230 + 40)) $((7 + 10 + 8)) click 1
-      wait_log "$sport" '^/0-w.html' 300 && { asked=1; break; }
+    for attempt in 1 2 3; do
+      if click_run; then ok=1; else ok=""; fi
+      for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+      pids=()
+      [ -n "$ok" ] && break
+      echo "$name click run $run: attempt $attempt failed"
     done
-    [ -n "$asked" ] || fail "the list was never asked for"
-    sleep 1  # the grid fills
-    xdotool mousemove --window "$main" $((4 + 60)) $((53 + 40)) click --repeat 2 --delay 60 1  # first book
-    player="$(wait_window "$pid" "$main")" || fail "no player window"
-    wait_log "$sport" '^/Book/w0001.Html' 1000 || fail "the chapter list was never asked for"
-    sleep "$click_pause"
-    clicked="$(now_ns)"
-    xdotool mousemove --window "$player" $((16 + 30)) $((8 + 40)) click --repeat 2 --delay 60 1  # first chapter
-    wait_log "$sport" '^/audio/w0001-1.wav' 4000 || fail "the audio was never asked for"
-    heard="$(now_ns)"
-    kill "$pid" "$spid" 2>/dev/null || true
-    wait "$pid" "$spid" 2>/dev/null || true
-    pids=()
-    ms=$(( (heard - clicked) / 1000000 ))
+    [ -n "$ok" ] || { echo "$name click run $run: gave up"; exit 1; }
     clicks[$name]+="$ms "
     printf '%-8s click run %2d: double-click to audio request %5d ms\n' "$name" "$run" "$ms"
   done
