@@ -3,6 +3,7 @@
 // the message loop and ends the process.
 #include "app/program.h"
 #include "catalogue/catalogue.h"
+#include "platform/dynlib/dynlib.h"
 #include "platform/files/settings.h"
 #include "platform/media/media.h"
 #include "platform/ui/wx/wx_backend.h"
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
   ui::HandlerTable handlers;
   BindAllHandlers(handlers);
   ui::RuntimeScope runtime(backend, handlers);
-  media::InstallMediaPlayer(runtime.Get(), [] { return media::MakeMpvEngine(settings::AudioOutput()); });
+  // libmpv is opened only once a player control exists, in the background, so
+  // that it is ready by the time the listener picks a chapter.
+  media::InstallMediaPlayer(runtime.Get(), [] {
+    dynlib::mpv::Preload();
+    return media::MakeMpvEngine(settings::AudioOutput());
+  });
   StartProgram();
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -58,6 +59,28 @@ bool MakeDirectories(const std::string& dir) {
   const std::string parent = DirName(dir);
   if (parent != dir && !MakeDirectories(parent)) return false;
   return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// Whether the regular file at `path` holds exactly `bytes`; a file of another
+// size is not read.
+bool Holds(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) != bytes.size()) {
+    return false;
+  }
+  char buf[65536];
+  size_t seen = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return seen == bytes.size();
+    const std::string_view got(buf, static_cast<size_t>(n));
+    if (seen + got.size() > bytes.size() || bytes.substr(seen, got.size()) != got) return false;
+    seen += got.size();
+  }
 }
 
 // A symbolic link is replaced at its target, not turned into a plain file.
@@ -135,6 +158,8 @@ std::string ReadAll(const std::string& path) {
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const std::string target = ResolveLink(path);
+  // Rewriting the same bytes would only cost two flushes to disk.
+  if (Holds(target, bytes)) return true;
   std::string temp = target + std::string(kTempSuffix) + std::string(kTempRandomLength, 'X');
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.get() < 0) return false;
@@ -169,6 +194,8 @@ void RemoveStaleTemporaries(const std::string& path) {
   ::closedir(d);
   for (const std::string& file : stale) ::unlink(file.c_str());
 }
+
+bool CreateDirectories(const std::string& dir) { return !dir.empty() && MakeDirectories(dir); }
 
 bool WriteAll(const std::string& path, std::string_view bytes) {
   if (path.empty() || !MakeDirectories(DirName(path))) return false;

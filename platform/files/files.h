@@ -27,10 +27,15 @@ std::string ReadAll(const std::string& path);
 // see ReplaceFile.
 bool WriteAll(const std::string& path, std::string_view bytes);
 
+// Creates `dir` and its missing parents. True when it is a directory then.
+bool CreateDirectories(const std::string& dir);
+
 // Replaces `path` with `bytes` through a temporary file in the same directory
 // that is written, flushed to disk and renamed over `path`, so that a crash or
 // a full disk leaves either the old or the new content, never a truncated
-// file. The directory must exist. An existing file keeps its permissions.
+// file. The directory must exist. An existing file keeps its permissions. A
+// regular file that already holds exactly `bytes` is left as it is: nothing
+// is written, nothing flushed.
 bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Removes the temporary files ReplaceFile leaves beside `path` when it is

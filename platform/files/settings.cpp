@@ -59,4 +59,14 @@ std::string AudioOutput() {
   return out.empty() ? "auto" : out;
 }
 
+std::string MpvLibrary() {
+  std::string name = Env("KORVANE_LIBMPV");
+  return name.empty() ? "libmpv.so.2" : name;
+}
+
+std::string CurlLibrary() {
+  std::string name = Env("KORVANE_LIBCURL");
+  return name.empty() ? "libcurl.so.4" : name;
+}
+
 }  // namespace settings

@@ -24,4 +24,9 @@ std::string DataRoot();
 // (tests use "null").
 std::string AudioOutput();
 
+// The shared libraries opened on first use, by file name or path.
+// KORVANE_LIBMPV, default "libmpv.so.2"; KORVANE_LIBCURL, default "libcurl.so.4".
+std::string MpvLibrary();
+std::string CurlLibrary();
+
 }  // namespace settings

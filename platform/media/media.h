@@ -110,6 +110,9 @@ class Engine {
   virtual double Position() const = 0;
   virtual double Duration() const = 0;
   virtual void SetVolume(int percent) = 0;
+  // True once the engine is known to be unable to play anything at all (its
+  // library could not be loaded); every item then fails.
+  virtual bool Unavailable() const { return false; }
 };
 
 class MediaPlayer final : public ui::Control, private Engine::Sink {
@@ -155,6 +158,7 @@ class MediaPlayer final : public ui::Control, private Engine::Sink {
   // Text() is the bar's status line, in GBK: "播放 02:13/03:00",
   // "暂停 02:13/03:00", "连接中..." or "停止". Updated as the position passes
   // whole seconds. After a failure, FailureText until the next play or stop.
+  // With an engine that cannot play at all: "播放组件未能载入", whatever the state.
   static std::string StatusText(int state, double position, double duration);
   static std::string FailureText(Failure why);
 

@@ -24,6 +24,8 @@ const char kBrokenText[] =
 // 本章无法播放：没有声音输出
 const char kNoSoundText[] =
     "\xB1\xBE\xD5\xC2\xCE\xDE\xB7\xA8\xB2\xA5\xB7\xC5\xA3\xBA\xC3\xBB\xD3\xD0\xC9\xF9\xD2\xF4\xCA\xE4\xB3\xF6";
+// 播放组件未能载入
+const char kNoEngineText[] = "\xB2\xA5\xB7\xC5\xD7\xE9\xBC\xFE\xCE\xB4\xC4\xDC\xD4\xD8\xC8\xEB";
 
 // 02:13, or 1:02:13 from an hour on.
 std::string Clock(long long seconds) {
@@ -68,7 +70,7 @@ MediaPlayer::MediaPlayer(ui::Window& owner, const ui::ControlDesc& desc, std::un
   playlist_->player_ = this;
   engine_->SetSink(this);
   engine_->SetVolume(volume_);
-  SetText(StatusText(state_, 0, 0));
+  ShowStatus();
 }
 
 MediaPlayer::~MediaPlayer() {
@@ -304,6 +306,8 @@ void MediaPlayer::SetState(int state) {
 }
 
 void MediaPlayer::ShowStatus() {
+  // Whatever the state, say why nothing will play.
+  if (engine_ && engine_->Unavailable()) return SetText(kNoEngineText);
   SetText(failed_ && state_ == kReady ? FailureText(failure_) : StatusText(state_, Position(), Duration()));
 }
 

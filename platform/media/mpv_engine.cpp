@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dynlib/dynlib.h"
 #include "platform/media/media.h"
 
 namespace media {
@@ -32,6 +33,7 @@ class MpvEngine final : public Engine {
   }
 
   void SetSink(Sink* sink) override { sink_ = sink; }
+  bool Unavailable() const override { return dynlib::mpv::Failed(); }
 
   void Open(const std::string& url) override {
     Forget();

@@ -21,8 +21,8 @@ std::string StorePath() { return settings::DataRoot() + "/registry.ini"; }
 
 bool WriteString(Root root, std::string_view key, std::string_view valueName, std::string_view value) {
   const std::string path = StorePath();
-  // WriteAll creates the data root; an existing store is left to ini::Write.
-  if (!files::Exists(path) && !files::WriteAll(path, "")) return false;
+  // One write, which creates the store when it is missing.
+  if (!files::CreateDirectories(files::DirName(path))) return false;
   return ini::Write(path, Section(root, key), EntryName(valueName), value);
 }
 

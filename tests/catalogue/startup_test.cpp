@@ -1,10 +1,15 @@
 // Start-up and the two ways to the end, on the headless backend.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <map>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
 #include "forms/forms.h"
 #include "platform/files/files.h"
+#include "platform/files/settings.h"
 #include "platform/ini/ini.h"
 #include "platform/registry/registry.h"
 #include "tests/support/program_fixture.h"
@@ -12,6 +17,66 @@
 namespace {
 
 using StartupTest = ProgramTest;
+
+// Counts the files written in some directories, by name: a file replaced
+// through a temporary one counts when it is renamed into place, one written
+// in place when it is closed.
+class WriteWatch {
+ public:
+  explicit WriteWatch(const std::vector<std::string>& dirs) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    for (const std::string& dir : dirs)
+      EXPECT_GE(inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0) << dir;
+  }
+  ~WriteWatch() { close(fd_); }
+  std::map<std::string, int> Writes() {
+    alignas(inotify_event) char buf[8192];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
+        const std::string name = event->len ? event->name : "";
+        if (name.find(".tmp-") == std::string::npos) ++writes_[name];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return writes_;
+  }
+
+ private:
+  int fd_;
+  std::map<std::string, int> writes_;
+};
+
+TEST_F(StartupTest, EachFileIsWrittenAtMostOnceAndOnlyWhenItsBytesChange) {
+  const std::string engineDir = files::DirName(files::MapWindowsPath("C:\\WINDOWS\\system32\\jedata.dll"));
+  ASSERT_TRUE(files::CreateDirectories(engineDir));  // to be watched; the start creates the rest
+  ASSERT_TRUE(files::CreateDirectories(settings::DataRoot()));
+  const std::vector<std::string> dirs = {backend_.ProgramDirectory(), settings::DataRoot(), engineDir};
+  {
+    WriteWatch watch(dirs);
+    LoadMain();
+    const std::map<std::string, int> first = {
+        {"Record.ini", 1}, {"Quorly.skn", 1}, {"registry.ini", 1}, {"jedata.dll", 1}};
+    EXPECT_EQ(watch.Writes(), first);
+  }
+  // The same second of the clock picks the same skin: every byte is as it was.
+  Main().Destroy();
+  {
+    WriteWatch watch(dirs);
+    LoadMain();
+    EXPECT_EQ(watch.Writes(), (std::map<std::string, int>{}));
+  }
+  // Another skin and a moved program: those two files change, once each.
+  Main().Destroy();
+  backend_.SetWallClock(rt().WallClock() + 1);
+  backend_.SetProgramPath(backend_.ProgramDirectory() + "/moved");
+  {
+    WriteWatch watch(dirs);
+    LoadMain();
+    EXPECT_EQ(watch.Writes(), (std::map<std::string, int>{{"Quorly.skn", 1}, {"registry.ini", 1}}));
+  }
+  EXPECT_EQ(registry::ReadString(registry::Root::CurrentUser, "Software\\Fenwaro", "Path"),
+            backend_.ProgramDirectory() + "/moved");
+}
 
 TEST_F(StartupTest, FirstStartWritesTheNoteAndThePathThenClosesWithCodeZero) {
   std::vector<std::string*> texts = {&gListUrl,  &gCategoryLetter, &gSkinPath, &gBookId,
