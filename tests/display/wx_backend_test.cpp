@@ -17,6 +17,9 @@ class ToolkitEnvironment : public testing::Environment {
     static char* argv[] = {name, nullptr};
     ASSERT_TRUE(ui::StartToolkit(argc, argv));
   }
+  // Without it the toolkit's objects are reachable only through its static
+  // lists, which the loader may destroy before the leak check runs.
+  void TearDown() override { ui::StopToolkit(); }
 };
 const auto* const gEnvironment = testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 

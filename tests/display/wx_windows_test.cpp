@@ -1,5 +1,7 @@
 // The wx backend's windows and loops: modal input, the close box, pending
 // events from inside a handler, the message loop, posted work, the balloon.
+#include <wx/taskbar.h>
+
 #include "tests/display/wx_backend_fixture.h"
 
 namespace {
@@ -58,6 +60,24 @@ TEST_F(WxBackendTest, TheCloseBoxAsksTheModel) {
   Rt().CallLater(0, check);
   Rt().RunMessageLoop();
   EXPECT_FALSE(frame) << "the destroyed window's frame was never deleted";
+}
+
+TEST_F(WxBackendTest, TrayIconsTakenAwayAreDeleted) {
+  ui::Window& main = Main();
+  const std::string ico(assets::Find("program.ico"));
+  Rt().TrayPut(main, ico, kLoad);
+  wxWeakRef<wxTaskBarIcon> removed = backend_.TrayOf(main);
+  ASSERT_TRUE(removed);
+  Rt().TrayRemove(main);
+  EXPECT_EQ(backend_.TrayOf(main), nullptr);
+  Rt().TrayPut(main, ico, kLoad);
+  wxWeakRef<wxTaskBarIcon> withWindow = backend_.TrayOf(main);
+  ASSERT_TRUE(withWindow);
+  main.Destroy();
+  // The toolkit's idle time never comes here: the backend deletes them.
+  Rt().ProcessPendingEvents();
+  EXPECT_FALSE(removed) << "a removed tray icon was never deleted";
+  EXPECT_FALSE(withWindow) << "the tray icon of a destroyed window was never deleted";
 }
 
 TEST_F(WxBackendTest, PendingEventsCanBeProcessedFromInsideAHandler) {

@@ -120,6 +120,7 @@ struct WxBackend::Impl {
       delete v.frame;
     }
     for (auto& [f, w] : graveyard) delete f;  // the run time, and its windows, may be gone
+    for (wxTaskBarIcon* icon : trayGraveyard) delete icon;
     active.reset();
   }
 
@@ -140,6 +141,7 @@ struct WxBackend::Impl {
   void HideFrame(WindowView& v);
   void DestroyWindow(Window& w);
   void Reap();
+  void BuryTray(WindowView& v);
   void ApplyTheme(WindowView& v);
   void ApplyTheme(ControlView& cv, const Palette& p);
 
@@ -206,6 +208,9 @@ struct WxBackend::Impl {
   // Gone from the model, deleted when no widget handler runs; until then the
   // window stays pinned, as its widgets' handlers refer to its controls.
   std::vector<std::pair<wxFrame*, Window*>> graveyard;
+  // Tray icons taken away, deleted likewise: the removal may come from
+  // inside the icon's own click.
+  std::vector<wxTaskBarIcon*> trayGraveyard;
   int muted = 0;                    // > 0 while the model is mirrored: widget events are echoes
   int inWidgetHandler = 0;          // widget event handlers on the stack
   long long armedFor = -1;

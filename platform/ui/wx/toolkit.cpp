@@ -140,6 +140,10 @@ bool StartToolkit(int& argc, char** argv) {
   return true;
 }
 
+void StopToolkit() {
+  if (wxTheApp) wxEntryCleanup();
+}
+
 int ToolkitAssertionCount() { return gAssertions; }
 
 Size WxBackend::DoScreenSize() {

@@ -109,11 +109,7 @@ void WxBackend::DoTrayChanged(Window& window, const TrayIcon& icon) {
   Impl::WindowView* v = impl_->View(&window);
   if (!v) return;
   if (!icon.shown) {
-    if (v->tray) {
-      v->tray->RemoveIcon();
-      v->tray->Destroy();  // possibly from inside its own event
-      v->tray = nullptr;
-    }
+    impl_->BuryTray(*v);
     return;
   }
   if (!v->tray) {
@@ -126,6 +122,19 @@ void WxBackend::DoTrayChanged(Window& window, const TrayIcon& icon) {
   }
   const wxIconBundle icons = IconsFrom(icon.icon);
   if (icons.IsOk()) v->tray->SetIcon(wxBitmapBundle::FromIconBundle(icons), ToWx(icon.tip));
+}
+
+wxTaskBarIcon* WxBackend::TrayOf(const Window& window) const {
+  auto it = impl_->windows.find(&window);
+  return it == impl_->windows.end() ? nullptr : it->second.tray;
+}
+
+void WxBackend::Impl::BuryTray(WindowView& v) {
+  if (!v.tray) return;
+  v.tray->RemoveIcon();
+  // Possibly from inside its own event: deleted by Reap.
+  trayGraveyard.push_back(v.tray);
+  v.tray = nullptr;
 }
 
 void WxBackend::DoShowBalloon(BalloonTip& tip, int x, int y, const std::string& text) {

@@ -160,10 +160,7 @@ void WxBackend::Impl::DestroyWindow(Window& w) {
     dirty.erase(c.get());
     controls.erase(c.get());
   }
-  if (v->tray) {
-    v->tray->RemoveIcon();
-    v->tray->Destroy();
-  }
+  BuryTray(*v);
   wxFrame* frame = v->frame;
   windows.erase(&w);
   frame->Hide();

@@ -61,9 +61,13 @@ void WxBackend::DoWake() {
 }
 
 void WxBackend::Impl::Reap() {
-  if (inWidgetHandler > 0 || graveyard.empty()) return;
+  if (inWidgetHandler > 0) return;
   // What the toolkit's delayed destruction would do at its next idle time,
   // done now: idle time is rare while handlers keep processing events.
+  std::vector<wxTaskBarIcon*> icons;
+  icons.swap(trayGraveyard);
+  for (wxTaskBarIcon* icon : icons) delete icon;
+  if (graveyard.empty()) return;
   std::vector<std::pair<wxFrame*, Window*>> frames;
   frames.swap(graveyard);
   for (auto& [f, w] : frames) {

@@ -16,6 +16,7 @@
 #include "platform/ui/runtime.h"
 
 class wxFrame;
+class wxTaskBarIcon;
 class wxWindow;
 
 namespace ui {
@@ -24,6 +25,10 @@ namespace ui {
 // decoders, log messages and failed toolkit assertions to stderr instead of
 // dialogs. False (with a message on stderr) when no display can be opened.
 bool StartToolkit(int& argc, char** argv);
+// Ends what StartToolkit began, freeing the toolkit's own objects (picture
+// decoders, its modules). For a process that ends through its exit routines
+// with no window left; the program itself ends without it.
+void StopToolkit();
 
 // Toolkit assertions that failed since the start (each is also printed).
 int ToolkitAssertionCount();
@@ -40,6 +45,8 @@ class WxBackend final : public Backend {
   // tips). A media player's widget is its transport bar.
   wxFrame* FrameOf(const Window& window) const;
   wxWindow* WidgetOf(const Control& control) const;
+  // The tray icon a window shows (null when it shows none).
+  wxTaskBarIcon* TrayOf(const Window& window) const;
   // Applies the grid and list view changes still waiting for their batch.
   void FlushNow();
 
