@@ -10,7 +10,10 @@
 
 namespace {
 
-// Strict UTF-8: shortest forms, no surrogates, nothing past U+10FFFF.
+// Strict UTF-8: shortest forms, no surrogates, nothing past U+10FFFF, and
+// none of the private-use code points (U+E000..U+F8FF): the C library's
+// GB18030 leaves some of those without a mapping, and the conversion then
+// drops them as it drops any character it cannot write.
 bool ValidUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
@@ -24,6 +27,7 @@ bool ValidUtf8(const std::string& s) {
     }
     if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
       return false;
+    if (cp >= 0xE000 && cp <= 0xF8FF) return false;
     i += static_cast<size_t>(extra) + 1;
   }
   return true;
