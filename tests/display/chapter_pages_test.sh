@@ -9,47 +9,13 @@ set -uo pipefail
 program="$1"
 site="$2"
 
-work="$(mktemp -d)"
-pid=""
-site_pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && kill "$pid"
-  [ -n "$site_pid" ] && kill -0 "$site_pid" 2>/dev/null && kill "$site_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- site log:"
-  log | tr '\n' ' '
-  echo
-  echo "--- program output:"
-  cat "$work/out.txt" 2>/dev/null
-  exit 1
-}
-
-# The stand-in site on a local port nothing else listens on.
-for _ in $(seq 20); do
-  port=$((20000 + RANDOM % 40000))
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && continue
-  "$site" --port "$port" >"$work/site.txt" 2>&1 &
-  site_pid=$!
-  for _ in $(seq 50); do
-    grep -q listening "$work/site.txt" && break
-    kill -0 "$site_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  grep -q listening "$work/site.txt" && break
-  site_pid=""
-done
-[ -n "$site_pid" ] || fail "the stand-in site did not start"
-root="http://127.0.0.1:$port/"
-log() { curl -s "${root}__log"; }
+source "$(dirname "$0")/program_lib.sh"
+start_site
 # Waits until the site has served `target` at least `count` times.
 served() {
   local target="$1" count="${2:-1}"
   for _ in $(seq 150); do
-    [ "$(log | grep -cxF "$target")" -ge "$count" ] && return 0
+    [ "$(site_log | grep -cxF "$target")" -ge "$count" ] && return 0
     sleep 0.1
   done
   return 1
@@ -75,11 +41,7 @@ counter_shot() {
   convert "$work/screen.png" -crop "226x16+$((left + 14))+$((top + 232))" +repage "$1" || fail "no crop"
 }
 
-mkdir -p "$work/app" "$work/data"
-cp "$program" "$work/app/korvane"
-export KORVANE_DATA="$work/data" KORVANE_SITE="$root" KORVANE_AUDIO=null NO_AT_BRIDGE=1
-"$work/app/korvane" >"$work/out.txt" 2>&1 &
-pid=$!
+start_program
 
 main="$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" --classname '^korvane$' | head -n 1)"
 [ -n "$main" ] || fail "the main window did not appear"
@@ -106,22 +68,22 @@ xdotool mousemove --window "$player" $((8 + 134 + 45)) $((72 + 12)) click --repe
 kill -CONT "$pid"
 served /Book/p0025-2.Html || fail "page 3 was never asked for"
 load_ended || fail "the page loads did not end"
-[ "$(log | grep -c '^/Book/p0025-1\.Html$')" = 1 ] || fail "page 2 was not asked for once"
+[ "$(site_log | grep -c '^/Book/p0025-1\.Html$')" = 1 ] || fail "page 2 was not asked for once"
 counter_shot "$work/twice.png"
 
 # What the list holds: a double-click on its first item builds the playlist
 # from that item to the last, one media lookup per item, in list order.
-before="$(log | grep -c '^/ylurl\.aspx')"
+before="$(site_log | grep -c '^/ylurl\.aspx')"
 xdotool mousemove --window "$player" $((16 + 30)) $((8 + 40)) click --repeat 2 --delay 100 1
 # The build has ended when the lookups stop coming.
 seen=-1
 for _ in $(seq 100); do
   sleep 0.5
-  now="$(log | grep -c '^/ylurl\.aspx')"
+  now="$(site_log | grep -c '^/ylurl\.aspx')"
   [ "$now" -gt "$before" ] && [ "$now" = "$seen" ] && break
   seen="$now"
 done
-chapters="$(log | grep '^/ylurl\.aspx' | tail -n +$((before + 1)) | sed -n 's/.*&n=//p' | tr '\n' ' ')"
+chapters="$(site_log | grep '^/ylurl\.aspx' | tail -n +$((before + 1)) | sed -n 's/.*&n=//p' | tr '\n' ' ')"
 read -r -a got <<<"$chapters"
 [ "${#got[@]}" -gt 0 ] || fail "the double-click on the list looked nothing up"
 first="${got[0]}"

@@ -9,64 +9,22 @@ set -uo pipefail
 program="$1"
 site="$2"
 
-work="$(mktemp -d)"
-pid=""
-site_pid=""
-cleanup() {
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && kill "$pid"
-  [ -n "$site_pid" ] && kill -0 "$site_pid" 2>/dev/null && kill "$site_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- site requests:"; site_log
-  echo "--- program output:"; cat "$work/out.txt" 2>/dev/null
-  exit 1
-}
+source "$(dirname "$0")/program_lib.sh"
 
-# What the site has been asked, one target a line.
-site_log() {
-  [ -n "$port" ] || return 0
-  exec 3<>"/dev/tcp/127.0.0.1/$port" || return 0
-  printf 'GET /__log HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
-  sed '1,/^\r$/d' <&3
-  exec 3<&-
-}
-
-# The site on a free port; it refuses a taken one, so try again.
 failing=/audio/w0001-37.wav  # chapter 37 = index 36 of page 1, the fourth-last of its 40
-port=""
-for _ in $(seq 20); do
-  candidate=$((20000 + RANDOM % 40000))
-  "$site" --port "$candidate" --not-found "$failing" >"$work/site.txt" 2>&1 &
-  site_pid=$!
-  for _ in $(seq 50); do
-    grep -q listening "$work/site.txt" && break
-    kill -0 "$site_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if grep -q listening "$work/site.txt"; then port=$candidate; break; fi
-  kill "$site_pid" 2>/dev/null
-  wait "$site_pid" 2>/dev/null
-  site_pid=""
-done
-[ -n "$port" ] || fail "the stand-in site did not start"
+start_site --not-found "$failing"
 
 # The saved place: 玄幻小说 (index 0), list page 1, row 1 (长河战神记, 95
 # chapters on pages of 40, 40 and 15), chapter page 1, chapter index 36,
 # resume on. Record.ini is GBK.
-mkdir -p "$work/app" "$work/data"
-cp "$program" "$work/app/korvane"
+mkdir -p "$work/app"
 printf '[听小说]\r\n续播=真\r\n类别=0\r\n小说名=Book/w0001\r\n当前页面=1\r\n小说位置=1\r\n小说页数=1\r\n小说章节=36\r\n' |
   iconv -f UTF-8 -t GB18030 >"$work/app/Record.ini"
 record_value() {  # KEY (UTF-8): its value in Record.ini
   iconv -f GB18030 -t UTF-8 "$work/app/Record.ini" | tr -d '\r' | sed -n "s/^$1=//p"
 }
 
-export KORVANE_DATA="$work/data" KORVANE_SITE="http://127.0.0.1:$port/" KORVANE_AUDIO=null NO_AT_BRIDGE=1
-"$work/app/korvane" >"$work/out.txt" 2>&1 &
-pid=$!
+start_program
 
 asked=""
 for _ in $(seq 600); do
