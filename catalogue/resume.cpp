@@ -6,6 +6,11 @@
 
 namespace {
 int SavedRow() { return text::ToInt(ReadRecord("小说位置", "0")); }
+
+// A list load or playlist build suspended beneath the caller: it can only
+// finish after the caller returns, so the caller looks again later instead of
+// waiting on it forever.
+bool WorkSuspendedBeneath() { return ListLoadRunning() || QuitSensitiveWork::Running(); }
 }  // namespace
 
 void RestoreLastBook() {
@@ -26,10 +31,7 @@ void ResumeTimer_Tick() {
   auto& timer = main.Get<ui::Timer>("时钟2");
   timer.SetInterval(0);
   while (main["标签2"].Visible()) {
-    // A list load or playlist build suspended beneath this tick can only
-    // finish after it returns: look again a little later instead of waiting
-    // on it forever.
-    if (ListLoadRunning() || QuitSensitiveWork::Running()) {
+    if (WorkSuspendedBeneath()) {
       timer.SetInterval(50);
       return;
     }
@@ -41,9 +43,8 @@ void ResumeTimer_Tick() {
 void OpenSavedBookCallback() { OpenSavedBook(); }
 
 void OpenSavedBook() {
-  // Like the tick, wait for a list load or playlist build suspended beneath:
-  // the player window must not open over a half-filled grid.
-  if (ListLoadRunning() || QuitSensitiveWork::Running()) {
+  // The player window must not open over a half-filled grid.
+  if (WorkSuspendedBeneath()) {
     ui::Rt().CallLater(50, &OpenSavedBookCallback);
     return;
   }
