@@ -11,7 +11,8 @@ namespace {
 
 // Raised by every chapter-page load; a load that finds it changed after its
 // pending-events step knows a newer load has replaced the list meanwhile and
-// stops, so items of two pages never mix.
+// leaves the list, the counter and the buttons to it, so items of two pages
+// never mix.
 int gChapterLoadGeneration = 0;
 
 // When the main window has asked to quit: the player window goes and the load
@@ -65,28 +66,36 @@ void LoadChapterPage(int resumeFlag) {
 
   // Each play link stands twice on the page: the second of each pair is kept.
   std::vector<std::string> taken;
-  for (size_t i = 1; i <= links.size(); ++i) {
+  bool replaced = false;
+  for (size_t i = 1; i <= links.size() && !replaced; ++i) {
     if (i % 2 == 0) taken.push_back(links[i - 1].group1);
     if (QuitTest(player)) return;
     rt.ProcessPendingEvents();
-    if (WindowGone(player) || generation != gChapterLoadGeneration) return;
+    if (WindowGone(player)) return;
+    replaced = generation != gChapterLoadGeneration;
   }
   // A title past the last taken link is listed without a play query.
-  for (size_t j = 0; j < titles.size(); ++j) {
+  for (size_t j = 0; j < titles.size() && !replaced; ++j) {
     const int item = list.AddItem();
     list.SetItemText(item, 0, titles[j].group1);
     list.SetItemText(item, 1, j < taken.size() ? taken[j] : std::string());
     if (QuitTest(player)) return;
     rt.ProcessPendingEvents();
-    if (WindowGone(player) || generation != gChapterLoadGeneration) return;
+    if (WindowGone(player)) return;
+    replaced = generation != gChapterLoadGeneration;
   }
 
-  timer.SetInterval(0);
-  status.SetVisible(false);
-  gChapterPageCount = static_cast<int32_t>(pager.size());
-  player["标签2"].SetText(PlayerPageCounterText(gChapterPageCount, gChapterPage));
-  ApplyPagingButtonRule(gChapterPage, gChapterPageCount, player["按钮__上一页"], player["按钮__下一页"]);
-
+  // A load that a newer one replaced leaves the list, the counter and the
+  // buttons to it; a window's first load still goes on to its resume step,
+  // which loads its own page and plays from the record.
+  if (replaced && resumeFlag != 1) return;
+  if (!replaced) {
+    timer.SetInterval(0);
+    status.SetVisible(false);
+    gChapterPageCount = static_cast<int32_t>(pager.size());
+    player["标签2"].SetText(PlayerPageCounterText(gChapterPageCount, gChapterPage));
+    ApplyPagingButtonRule(gChapterPage, gChapterPageCount, player["按钮__上一页"], player["按钮__下一页"]);
+  }
   if (resumeFlag == 1 && ReadRecord("续播", kFalse) == kTrue) {
     if (QuitTest(player)) return;
     player["编辑框1"].SetText(ReadRecord("小说页数", "1"));

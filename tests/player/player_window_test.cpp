@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
 #include "forms/forms.h"
+#include "platform/media/media.h"
 #include "platform/net/net.h"
 #include "platform/text/text.h"
 #include "player/player.h"
@@ -224,9 +225,24 @@ TEST_F(ChapterPageTest, ClosingThePlayerWindowDuringALoadStopsTheLoad) {
 // listed: each test below runs for both.
 class ChapterFillTest : public ChapterPageTest, public testing::WithParamInterface<bool> {
  protected:
-  // Whether the load of page 2 is at the point of the fill this run is about.
-  static bool InFill(ui::Window& w) {
-    return gChapterPage == 2 && (GetParam() ? List(w).ItemCount() >= 10 : List(w).ItemCount() == 0);
+  // Whether the load of `page` is at the point of the fill this run is about.
+  static bool InFill(ui::Window& w, int page = 2) {
+    return gChapterPage == page && gChapterLoadDone == 0 &&
+           (GetParam() ? List(w).ItemCount() >= 10 : List(w).ItemCount() == 0);
+  }
+  // 首页 clicked while the player window's first load fills page 1.
+  void FirstPageDuringTheFirstFill() {
+    When([] { return PlayerWnd() && InFill(*PlayerWnd(), 1); }, [] {
+      ASSERT_TRUE((*PlayerWnd())["按钮__首页"].UserClick());
+    });
+  }
+  static media::MediaPlayer& Control(ui::Window& w) { return w.Get<media::MediaPlayer>("播放器1"); }
+  std::vector<std::string> Lookups() const {
+    std::vector<std::string> found;
+    for (const auto& r : Requests()) {
+      if (r.rfind("/ylurl.aspx", 0) == 0) found.push_back(r);
+    }
+    return found;
   }
 };
 
@@ -263,6 +279,71 @@ TEST_P(ChapterFillTest, AQuitRequestMetDuringAFillDestroysTheWindow) {
     EXPECT_LT(List(w).ItemCount(), 40);
     EXPECT_TRUE(Main().Visible());  // a quit exit does not hide it again
   });
+}
+
+// A book opened from the grid with 继续上次播放 ticked plays its first chapter
+// at once, even when a click on 首页 replaced the list of its first load.
+TEST_P(ChapterFillTest, ABookOpenedToPlayStillPlaysWhenItsFirstFillIsReplaced) {
+  LoadMain();
+  ASSERT_TRUE(Main().Get<ui::CheckBox>("选择框1").UserClick());
+  ASSERT_EQ(Record("续播"), "真");
+  ASSERT_TRUE(Main().Get<ui::ComboBox>("组合框1").UserPick(7));  // 武侠小说
+  ASSERT_TRUE(Main()["按钮_下一页"].UserClick());
+  FirstPageDuringTheFirstFill();
+  bool checked = false;
+  WhenIdle([&] {
+    ui::Window& w = *PlayerWnd();
+    EXPECT_EQ(gBookId, "Book/p0025");
+    EXPECT_EQ(Record("小说页数"), "1");  // saved by the click
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第1页");
+    EXPECT_EQ(List(w).ItemCount(), 40);
+    EXPECT_EQ(List(w).CurrentItem(), 0);
+    const std::vector<std::string> lookups = Lookups();
+    ASSERT_FALSE(lookups.empty());
+    EXPECT_EQ(lookups.front(), "/ylurl.aspx?id=p0025&n=1");
+    EXPECT_EQ(gChapterIndex, 0);
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 40);
+    EXPECT_EQ(Control(w).Url(), site_.Root() + "audio/p0025-1.wav");
+    EXPECT_FALSE(Main().Visible());
+    EXPECT_EQ(gChapterLoadDone, 1);
+    checked = true;
+    w.Destroy();
+  });
+  ASSERT_TRUE(Grid().UserDoubleClick(5));
+  EXPECT_TRUE(checked);
+}
+
+// The resume at start goes through the same first load: a click on 首页
+// during it leaves page 1 saved, and the saved chapter of that page plays.
+TEST_P(ChapterFillTest, TheResumeAtStartStillPlaysWhenItsFirstFillIsReplaced) {
+  SetRecord("续播", "真");
+  SetRecord("类别", "7");
+  SetRecord("当前页面", "2");
+  SetRecord("小说位置", "5");  // 蜀山
+  SetRecord("小说页数", "3");
+  SetRecord("小说章节", "5");
+  FirstPageDuringTheFirstFill();
+  bool checked = false;
+  backend_.At(6000, [&] {
+    ui::Window* player = PlayerWnd();
+    ASSERT_NE(player, nullptr);
+    ui::Window& w = *player;
+    EXPECT_EQ(Record("小说页数"), "1");
+    EXPECT_EQ(w["编辑框1"].Text(), "1");
+    EXPECT_EQ(w["标签2"].Text(), "共3页 第1页");
+    EXPECT_EQ(List(w).CurrentItem(), 5);
+    const std::vector<std::string> lookups = Lookups();
+    ASSERT_FALSE(lookups.empty());
+    EXPECT_EQ(lookups.front(), "/ylurl.aspx?id=p0025&n=6");
+    EXPECT_EQ(gChapterIndex, 5);
+    EXPECT_EQ(Control(w).CurrentPlaylist()->Count(), 35);
+    checked = true;
+    backend_.AnswerBox(ui::kIdYes);
+    EXPECT_TRUE(w.UserClose());
+    EXPECT_TRUE(MainWnd().UserClose());
+  });
+  EXPECT_EQ(RunProgram(), 0);
+  EXPECT_TRUE(checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayLinksOrItems, ChapterFillTest, testing::Bool(),
