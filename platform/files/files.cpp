@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,10 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  bool Close() {
+  int release() {
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return fd;
   }
 
  private:
@@ -103,6 +104,32 @@ bool IsTempName(std::string_view name, std::string_view base) {
   return true;
 }
 
+// Whether `path` still names the regular file open as `fd`: a temporary file
+// may be renamed into place or removed between a look at its name and a lock.
+bool StillNames(const std::string& path, int fd) {
+  struct stat byName {}, byFd {};
+  return ::lstat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && S_ISREG(byName.st_mode) &&
+         byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
+// Creates the temporary file for a write to `target` and locks it until the
+// descriptor is closed, so that the start-up clean-up of another copy of the
+// program knows the file is in use. A clean-up can still take the file in the
+// moment between its creation and the lock; then a new one is made.
+int CreateLockedTemp(const std::string& target, std::string& temp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = target + std::string(kTempSuffix) + std::string(kTempRandomLength, 'X');
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) return -1;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      if (StillNames(temp, fd.get())) return fd.release();
+    } else if (errno != EWOULDBLOCK) {
+      return fd.release();  // a file system without locks still gets its write, only unguarded
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string ProgramPath() {
@@ -160,13 +187,14 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
   const std::string target = ResolveLink(path);
   // Rewriting the same bytes would only cost two flushes to disk.
   if (Holds(target, bytes)) return true;
-  std::string temp = target + std::string(kTempSuffix) + std::string(kTempRandomLength, 'X');
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  std::string temp;
+  // The descriptor holds the lock, so it stays open until after the rename.
+  Fd fd(CreateLockedTemp(target, temp));
   if (fd.get() < 0) return false;
   struct stat st {};
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   const bool ok = ::fchmod(fd.get(), mode) == 0 && WriteFully(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
-                  fd.Close() && ::rename(temp.c_str(), target.c_str()) == 0;
+                  ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -192,7 +220,12 @@ void RemoveStaleTemporaries(const std::string& path) {
     if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stale.push_back(full);
   }
   ::closedir(d);
-  for (const std::string& file : stale) ::unlink(file.c_str());
+  for (const std::string& file : stale) {
+    Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A running write holds its file locked until its rename: leave it.
+    if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (StillNames(file, fd.get())) ::unlink(file.c_str());
+  }
 }
 
 bool CreateDirectories(const std::string& dir) { return !dir.empty() && MakeDirectories(dir); }

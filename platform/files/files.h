@@ -40,8 +40,10 @@ bool ReplaceFile(const std::string& path, std::string_view bytes);
 
 // Removes the temporary files ReplaceFile leaves beside `path` when it is
 // interrupted before its rename ("<name>.tmp-" and six letters or digits).
-// Only regular files of exactly that naming, in that directory, are removed;
-// no write to `path` may be running meanwhile.
+// Only regular files of exactly that naming, in that directory, are removed,
+// and only those no running write holds: ReplaceFile keeps its temporary file
+// locked (flock) from its creation to the rename, and a file whose lock cannot
+// be taken at once is left alone.
 void RemoveStaleTemporaries(const std::string& path);
 
 // "C:\WINDOWS\system32\x.dll" -> settings::DataRoot() + "/drive_c/WINDOWS/system32/x.dll".

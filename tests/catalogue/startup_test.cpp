@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/globals.h"
@@ -19,8 +20,9 @@ namespace {
 using StartupTest = ProgramTest;
 
 // Counts the files written in some directories, by name: a file replaced
-// through a temporary one counts when it is renamed into place, one written
-// in place when it is closed.
+// through a temporary one counts when it is renamed into place (the close
+// that follows the rename is the same write), one written in place when it is
+// closed.
 class WriteWatch {
  public:
   explicit WriteWatch(const std::vector<std::string>& dirs) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
@@ -34,7 +36,9 @@ class WriteWatch {
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buf + at);
         const std::string name = event->len ? event->name : "";
-        if (name.find(".tmp-") == std::string::npos) ++writes_[name];
+        const bool closeOfRenamed = (event->mask & IN_CLOSE_WRITE) && renamed_.erase(name) > 0;
+        if (event->mask & IN_MOVED_TO) renamed_.insert(name);
+        if (name.find(".tmp-") == std::string::npos && !closeOfRenamed) ++writes_[name];
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -44,6 +48,7 @@ class WriteWatch {
  private:
   int fd_;
   std::map<std::string, int> writes_;
+  std::set<std::string> renamed_;  // renamed into place, their close still to come
 };
 
 TEST_F(StartupTest, EachFileIsWrittenAtMostOnceAndOnlyWhenItsBytesChange) {

@@ -1,7 +1,10 @@
 // Built with -fexec-charset=GB18030: the Chinese literals below are GBK bytes.
 #include "platform/files/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +155,50 @@ TEST_F(FilesTest, ReplaceKeepsPermissionsAndLinks) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Another copy of the program started in the same folder cleans up at start
+// while the first one is writing: the file of that write is locked and stays,
+// what no one holds goes.
+TEST_F(FilesTest, TheCleanUpLeavesATemporaryFileThatAnotherProcessHoldsLocked) {
+  const std::string path = dir_ + "/Record.ini";
+  const std::string held = path + ".tmp-Held01";
+  const std::string left = path + ".tmp-Left01";
+  ASSERT_TRUE(files::WriteAll(held, "being written"));
+  ASSERT_TRUE(files::WriteAll(left, "left by a kill"));
+
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '+' : '-';
+    if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+    ::close(release[1]);
+    while (::read(release[0], &byte, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, '+');
+
+  files::RemoveStaleTemporaries(path);
+  EXPECT_TRUE(files::Exists(held));
+  EXPECT_EQ(files::ReadAll(held), "being written");
+  EXPECT_FALSE(files::Exists(left));
+
+  // Once its holder has gone, the file is a leftover like any other.
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  ::close(ready[0]);
+  files::RemoveStaleTemporaries(path);
+  EXPECT_FALSE(files::Exists(held));
 }
 
 }  // namespace

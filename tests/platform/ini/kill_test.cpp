@@ -3,6 +3,7 @@
 // one seen, and the clean-up of the next start leaves no temporary file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +113,44 @@ TEST(IniKillTest, EveryRecordIsWholeAndNoTemporaryFileOutlivesTheNextStart) {
   // The kills did land inside writes, and writes did complete in between.
   EXPECT_GT(killedMidWrite, kKills / 10);
   EXPECT_GT(changed, kKills / 2);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A second copy of the program starts in the same folder while the first one
+// keeps writing its record: that start's clean-up, run over and over, never
+// takes the file of a write in progress, so no write of the first one fails.
+TEST(IniKillTest, CleanUpsBesideARunningWriterCostItNoWrite) {
+  constexpr int kWrites = 300;
+  char tmpl[] = "korvane-clean-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string path = dir + "/Record.ini";
+  ASSERT_TRUE(files::WriteAll(path, killtest::File(0)));
+
+  const Writer writer = StartWriter(path, 0);
+  ASSERT_GT(writer.pid, 0);
+  int finished = 0, cleanUps = 0;
+  bool writerEnded = false;
+  while (finished < kWrites && !writerEnded) {
+    files::RemoveStaleTemporaries(path);
+    ++cleanUps;
+    pollfd progress{writer.progress, POLLIN, 0};
+    if (::poll(&progress, 1, 0) <= 0) continue;
+    char done[64];
+    const ssize_t n = ::read(writer.progress, done, sizeof done);
+    if (n <= 0) writerEnded = true;  // a write failed and the writer gave up
+    if (n > 0) finished += static_cast<int>(n);
+  }
+  if (!writerEnded) {
+    ASSERT_EQ(::kill(writer.pid, SIGKILL), 0);
+  }
+  ::close(writer.progress);
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer.pid, &status, 0), writer.pid);
+  std::printf("writes %d, clean-ups %d\n", finished, cleanUps);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped after " << finished << " writes with status "
+                                   << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_GE(finished, kWrites);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
